@@ -1,0 +1,127 @@
+// A whole theme written and put in place, against the floor: the same number of bytes written in
+// one piece and put in place the same way. Both place over an earlier file, as GO does when a
+// theme of that name exists.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/file_system.h"
+#include "theme/format.h"
+#include "theme/generation.h"
+#include "theme/theme_run.h"
+
+namespace nimbrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own beside the system's temporary files, removed at the end.
+class BenchFolder {
+  public:
+    BenchFolder()
+        : path_(fs::temp_directory_path() /
+                ("nimbrel-bench-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(path_);
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string File(const char* name) const { return (path_ / name).string(); }
+
+  private:
+    fs::path path_;
+};
+
+// Maps with every kind of cell, so the blocks have one, two and three cloud records.
+MapSet MixedMaps() {
+    std::mt19937 levels(11);
+    MapSet maps;
+    for (WeatherMap* map : {&maps.clouds, &maps.cloud_height, &maps.visibility}) {
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) map->Set(x, y, (levels() % 256) * 0x010101u);
+        }
+    }
+    return maps;
+}
+
+ThemeSettings BenchSettings() {
+    ThemeSettings settings;
+    settings.thunderstorm_probability = 5;
+    settings.precipitation_probability = 5;
+    settings.turbulent = 1;
+    return settings;
+}
+
+void WriteTheme(const std::string& target, const std::string& temporary, RandomSource& random) {
+    static const MapSet maps = MixedMaps();
+    static const ThemeSettings settings = BenchSettings();
+    HostThemeFileOps files;
+    GenerationState state = BeginGeneration(settings, random);
+    WriteThemeFile(maps, settings, target, temporary, state, random, files);
+}
+
+void BM_WriteThemeFile(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string target = folder.File("storm.wtb");
+    const std::string temporary = folder.File("wtemp.bgl");
+    SeededRandom random(1);
+    WriteTheme(target, temporary, random);  // the earlier theme
+    for (auto _ : state) WriteTheme(target, temporary, random);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(target)));
+}
+
+void BM_WriteFloor(benchmark::State& state) {
+    BenchFolder folder;
+    const std::string target = folder.File("storm.wtb");
+    const std::string temporary = folder.File("wtemp.bgl");
+    SeededRandom random(1);
+    WriteTheme(target, temporary, random);
+    const std::vector<char> bytes(fs::file_size(target), '\x5A');
+    for (auto _ : state) {
+        {
+            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!file) state.SkipWithError("cannot write the floor's file");
+        }
+        PlaceFile(temporary, target, true);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+// The share of the run that is not the file: every block built and encoded into memory.
+void BM_BuildThemeInMemory(benchmark::State& state) {
+    const MapSet maps = MixedMaps();
+    const ThemeSettings settings = BenchSettings();
+    SeededRandom random(1);
+    ByteStream stream;
+    stream.reserve(kMaxThemeFileSize);
+    for (auto _ : state) {
+        stream.clear();
+        GenerationState generation = BeginGeneration(settings, random);
+        WriteFirstHeader(stream);
+        WriteWeatherBlock(stream,
+                          BuildWeatherBlock(maps, settings, true, 0, 0, generation, random));
+        WriteGridHeader(stream);
+        DrawWindDirection(generation, random);
+        for (int y = 0; y < kGridSize; ++y) {
+            for (int x = 0; x < kGridSize; ++x) {
+                WriteWeatherBlock(
+                    stream, BuildWeatherBlock(maps, settings, false, x, y, generation, random));
+            }
+        }
+        benchmark::DoNotOptimize(stream.data());
+    }
+}
+
+BENCHMARK(BM_WriteThemeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildThemeInMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace nimbrel

@@ -1,0 +1,168 @@
+#include "generation.h"
+
+#include <algorithm>
+
+#include "round_half_even.h"
+
+namespace nimbrel {
+namespace {
+
+enum class CloudGroup { kNone, kStratus, kCumulus };
+
+struct CloudClass {
+    int max_level;  // of the clouds map; the class runs from the previous row's level + 1
+    CloudGroup group;
+    std::int32_t coverage;
+};
+
+// The map's legend shows three stratus greys and four cumulus greys.
+constexpr CloudClass kCloudClasses[] = {
+    {0, CloudGroup::kNone, 0},      {49, CloudGroup::kStratus, 6},  {70, CloudGroup::kStratus, 8},
+    {94, CloudGroup::kStratus, 8},  {127, CloudGroup::kCumulus, 2}, {156, CloudGroup::kCumulus, 4},
+    {181, CloudGroup::kCumulus, 6}, {255, CloudGroup::kCumulus, 8},
+};
+
+const CloudClass& ClassOf(int clouds_level) {
+    return *std::find_if(std::begin(kCloudClasses), std::end(kCloudClasses),
+                         [&](const CloudClass& c) { return clouds_level <= c.max_level; });
+}
+
+bool DrawThunderstorm(std::int32_t probability, RandomSource& random) {
+    if (probability <= 0) return false;
+    if (probability >= 10) return true;
+    return random.RandomBetween(1, 100 - 10 * probability) == 1;
+}
+
+// The two layers of a stratus block: a stratus layer, then a thunderstorm or a second stratus.
+void AddStratusGroup(WeatherBlock& block, const ThemeSettings& settings, std::int32_t coverage,
+                     double height_factor, GenerationState& state, RandomSource& random) {
+    CloudLayer first{.type = CLOUDS_STRATUS,
+                     .coverage = coverage,
+                     .turbulence = state.turbulence,
+                     .precip = state.precipitation};
+    first.lower = random.RandomBetween(0, 2000);
+    first.upper = RoundHalfEven((first.lower + 500) + 2500 * (height_factor / 256));
+    first.precip_rate = random.RandomBetween(0, 4);
+    block.clouds.push_back(first);
+
+    const int offset = random.RandomBetween(100, 500);
+    CloudLayer second{.lower = first.upper + offset,
+                      .turbulence = state.turbulence,
+                      .precip = state.precipitation};
+    if (DrawThunderstorm(settings.thunderstorm_probability, random)) {
+        second.type = CLOUDS_THUNDERSTORM;
+        second.upper = RoundHalfEven(second.lower + 10000 * (height_factor / 256));
+        second.coverage = coverage;
+    } else {
+        second.type = CLOUDS_STRATUS;
+        second.upper = RoundHalfEven(second.lower + 3000 * (height_factor / 256));
+        second.coverage = random.RandomBetween(7, 8);
+    }
+    second.precip_rate = random.RandomBetween(0, 4);
+    block.clouds.push_back(second);
+    state.upper_altitude = second.upper;
+}
+
+void AddCumulusLayer(WeatherBlock& block, bool global, std::int32_t coverage, double height_factor,
+                     GenerationState& state, RandomSource& random) {
+    const int lower = random.RandomBetween(global ? 1000 : 2000, 4000);
+    const double upper = RoundHalfEven((lower + 500) + (9500 - lower) * (height_factor / 256));
+    block.clouds.push_back({.type = CLOUDS_CUMULUS,
+                            .lower = static_cast<double>(lower),
+                            .upper = upper,
+                            .coverage = coverage,
+                            .turbulence = state.turbulence,
+                            .precip = PRECIPITATION_NONE,
+                            .precip_rate = PRECIPITATION_RATE_MODERATE});
+    state.upper_altitude = upper;
+}
+
+// The cirrus layer of every block sits on the upper altitude left by this block or, for a block
+// without clouds of its own, by the one before it; never below 10000.
+void AddCirrusLayer(WeatherBlock& block, GenerationState& state, RandomSource& random) {
+    const double lift = random.RandomBetween(0, 3) * 1000.0;
+    state.upper_altitude = std::max(state.upper_altitude, 10000.0);
+    const std::int32_t coverage =
+        random.RandomBetween(1, 2) == 1 ? random.RandomBetween(1, 8) : random.RandomBetween(1, 3);
+    block.clouds.push_back({.type = CLOUDS_CIRRUS,
+                            .lower = state.upper_altitude + lift,
+                            .upper = state.upper_altitude + 1000 + lift,
+                            .coverage = coverage,
+                            .turbulence = state.turbulence,
+                            .precip = PRECIPITATION_NONE,
+                            .precip_rate = PRECIPITATION_RATE_MODERATE});
+}
+
+}  // namespace
+
+GenerationState BeginGeneration(const ThemeSettings& settings, RandomSource& random) {
+    GenerationState state;
+    if (IsChecked(settings.turbulent)) state.turbulence = random.RandomBetween(0, 4);
+    return state;
+}
+
+void DrawWindDirection(GenerationState& state, RandomSource& random) {
+    state.wind_direction = random.RandomBetween(0, 359);
+}
+
+WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings, bool global,
+                               int x, int y, GenerationState& state, RandomSource& random) {
+    const int visibility_level = BlueLevel(maps.visibility.At(x, y));
+    const int clouds_level = BlueLevel(maps.clouds.At(x, y));
+    const int height_level = BlueLevel(maps.cloud_height.At(x, y));
+    WeatherBlock block;
+
+    block.visibility = IsChecked(settings.visibility_unlimited)
+                           ? kUnlimitedVisibility
+                           : RoundHalfEven((settings.minimal_visibility + 50000) -
+                                           visibility_level / 256.0 * 50000);
+
+    const CloudClass& cloud_class = ClassOf(clouds_level);
+    const double height_factor =
+        RoundHalfEven(std::max(height_level, 50) * (settings.cloud_height_scale / 100.0));
+
+    for (WindLayer& wind : block.winds) {
+        wind.speed = settings.wind;
+        wind.gusts = settings.wind != 0 ? 20 : 0;
+        wind.direction = state.wind_direction;
+        wind.direction_variation = random.RandomBetween(0, 30);
+    }
+
+    double temperature = settings.average_temperature;
+    if (!global && IsChecked(settings.temperature_different)) {
+        temperature = RoundHalfEven(settings.average_temperature + (128 - height_level) * 0.1);
+    }
+    double pressure = settings.average_pressure;
+    if (!global && IsChecked(settings.pressure_different)) {
+        pressure = RoundHalfEven(settings.average_pressure + (128 - visibility_level) * 0.38);
+    }
+
+    const std::int32_t precipitation_probability = settings.precipitation_probability;
+    if (precipitation_probability < 1) {
+        state.precipitation = PRECIPITATION_NONE;
+    } else {
+        const int chances =
+            global ? 11 - precipitation_probability : 110 - 10 * precipitation_probability;
+        if (random.RandomBetween(1, chances) == 1) {
+            state.precipitation = temperature < 0 ? PRECIPITATION_SNOW : PRECIPITATION_RAIN;
+        }
+    }
+
+    switch (cloud_class.group) {
+        case CloudGroup::kStratus:
+            AddStratusGroup(block, settings, cloud_class.coverage, height_factor, state, random);
+            break;
+        case CloudGroup::kCumulus:
+            AddCumulusLayer(block, global, cloud_class.coverage, height_factor, state, random);
+            break;
+        case CloudGroup::kNone:
+            break;
+    }
+    AddCirrusLayer(block, state, random);
+
+    block.temperature = temperature;
+    block.pressure = pressure;
+    return block;
+}
+
+}  // namespace nimbrel

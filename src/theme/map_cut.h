@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "random_source.h"
+#include "weather_map.h"
+
+namespace nimbrel {
+
+// A source picture as plain colours 0x00BBGGRR, row by row.
+struct SourceBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> colours;
+
+    // Pixels beyond the edge read as black (level 0).
+    std::uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+        return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(x)];
+    }
+};
+
+// The 64 x 64 piece of `source` whose top-left pixel is (ox, oy), copied one to one.
+WeatherMap CutMap(const SourceBitmap& source, int ox, int oy);
+
+// A piece at a random place: ox = RandomBetween(1, limit), then oy = RandomBetween(1, limit).
+// Start-up cuts use 1210, the "Matrix" click 1215.
+inline constexpr int kStartupCutLimit = 1210;
+inline constexpr int kClickCutLimit = 1215;
+WeatherMap CutRandomMap(const SourceBitmap& source, int limit, RandomSource& random);
+
+// The three maps of a start: clouds, cloud height, visibility, in that order (six draws).
+MapSet CutStartupMaps(const SourceBitmap& clouds, const SourceBitmap& cloud_height,
+                      const SourceBitmap& visibility, RandomSource& random);
+
+}  // namespace nimbrel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cmath>
+
+namespace nimbrel {
+
+// Rounds to the nearest whole number, ties to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2),
+// independent of the floating-point rounding mode in force.
+inline double RoundHalfEven(double value) {
+    const double lower = std::floor(value);
+    const double fraction = value - lower;
+    if (fraction < 0.5) return lower;
+    if (fraction > 0.5) return lower + 1.0;
+    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
+}  // namespace nimbrel
