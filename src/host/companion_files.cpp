@@ -1,0 +1,59 @@
+#include "host/companion_files.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "host/file_system.h"
+#include "host/text_codec.h"
+
+namespace nimbrel {
+
+namespace {
+
+// Cuts `count` characters off the end of `path` and appends `ending`.
+std::string ReplaceEnd(const std::string& path, std::size_t count, std::string_view ending) {
+    std::string result = path.substr(0, path.size() - std::min(count, path.size()));
+    result += ending;
+    return result;
+}
+
+// Whether two paths built the same way name one file. Windows compares file names without regard
+// to case, so there a theme named "muster" in the program folder has the template as thumbnail.
+bool SamePath(std::string_view a, std::string_view b) {
+#ifdef _WIN32
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+#else
+    return a == b;
+#endif
+}
+
+}  // namespace
+
+void WriteCompanionFiles(const std::string& target_path, const std::string& program_folder,
+                         const std::string& title, const std::string& description) {
+    const std::string descriptor_path = ReplaceEnd(target_path, 3, "wt");
+    const std::string descriptor = "[Main]\r\nTitle = \"" + title + "\"\r\nDescription = \"" +
+                                   description + "\"\r\nVersion = 9.00\r\n";
+    WriteFileReplacing(descriptor_path, Utf8ToWindows1252(descriptor),
+                       "cannot write theme descriptor");
+
+    const std::string thumbnail_path = ReplaceEnd(descriptor_path, 2, "bmp");
+    std::string template_path = program_folder;
+    template_path += kPathSeparator;
+    template_path += "Muster.bmp";
+
+    // The template carries the time of the run, whenever its times can be set.
+    const LocalDateTime creation = LocalNow();
+    const LocalDateTime last_access = LocalNow();
+    const LocalDateTime last_write = LocalNow();
+    SetFileTimes(template_path, creation, last_access, last_write);
+
+    const std::string picture = ReadFileBytes(template_path, "cannot read thumbnail template");
+    // A theme named after the template has the template itself as thumbnail: it stays as it is.
+    if (SamePath(thumbnail_path, template_path)) return;
+    WriteFileReplacing(thumbnail_path, picture, "cannot write thumbnail");
+}
+
+}  // namespace nimbrel

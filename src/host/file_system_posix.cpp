@@ -1,0 +1,257 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "host/file_system.h"
+#include "theme/file_error.h"
+
+namespace nimbrel {
+
+namespace {
+
+const std::string kPlaceOperation = "cannot put file in place";
+
+[[noreturn]] void Fail(const std::string& operation, const std::string& path, int error) {
+    throw FileError(operation, path, std::strerror(error));
+}
+
+// The path as the system takes it. A NUL inside would cut it short and so name another file.
+const char* SystemPath(const std::string& path, const std::string& operation) {
+    if (path.find('\0') != std::string::npos) Fail(operation, path, EINVAL);
+    return path.c_str();
+}
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    // Closes now; false when the system reports a failure (errno tells which).
+    bool Close() {
+        const bool closed = fd_ < 0 || close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+
+  private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a rename in `folder` durable. Best effort: the file itself is complete either way.
+void SyncFolder(const std::string& folder) {
+    Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.valid()) fsync(handle.get());
+}
+
+// A new, empty file in `folder` under a name of its own, so that renaming it over a file of the
+// folder stays on one volume.
+Descriptor CreateTemporaryIn(const std::string& folder, std::string& name) {
+    static unsigned counter = 0;
+    const std::string stem = folder + "/.nimbrel-" + std::to_string(getpid()) + "-";
+    for (int attempt = 0;; ++attempt) {
+        name = stem + std::to_string(++counter) + ".tmp";
+        Descriptor file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.valid() || errno != EEXIST || attempt == 100) return file;
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool CopyContent(int from, int to) {
+    auto buffer = std::make_unique<char[]>(1 << 16);
+    for (;;) {
+        const ssize_t count = read(from, buffer.get(), 1 << 16);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (count == 0) return true;
+        if (!WriteAll(to, std::string_view(buffer.get(), static_cast<std::size_t>(count)))) {
+            return false;
+        }
+    }
+}
+
+// A file that could not be written in place is not replaced either, as on Windows, where a
+// read-only file refuses both. Root may write anything, so for it the write bits decide.
+void RefuseReadOnly(const std::string& path, const struct stat& existing,
+                    const std::string& operation, const std::string& reported_path) {
+    if ((existing.st_mode & 0222) == 0) Fail(operation, reported_path, EACCES);
+    if (access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS)) {
+        Fail(operation, reported_path, errno);
+    }
+}
+
+// Renames within one volume. Without `replace` an existing file at `to` makes it fail with
+// EEXIST and stays untouched. False with errno set on failure.
+bool Move(const char* from, const char* to, bool replace) {
+    if (replace) return std::rename(from, to) == 0;
+#ifdef __linux__
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+    // Not every file system knows the no-replace rename; a hard link never replaces either.
+    if (link(from, to) != 0) return false;
+    unlink(from);
+    return true;
+}
+
+// Puts `temporary` at `target` on another volume: a complete, flushed copy beside the target
+// first, so that the target goes from the old file to the new one in one rename.
+void PlaceCopy(const std::string& temporary, const std::string& target, bool replace, mode_t mode) {
+    Descriptor source(open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid()) Fail(kPlaceOperation, temporary, errno);
+    std::string copy;
+    Descriptor file = CreateTemporaryIn(FolderOf(target), copy);
+    if (!file.valid()) Fail(kPlaceOperation, target, errno);
+    const auto give_up = [&](int error) {
+        file.Close();
+        unlink(copy.c_str());
+        Fail(kPlaceOperation, target, error);
+    };
+    if (!CopyContent(source.get(), file.get())) give_up(errno);
+    fchmod(file.get(), mode & 07777);
+    if (fsync(file.get()) != 0) give_up(errno);
+    if (!file.Close()) give_up(errno);
+    if (!Move(copy.c_str(), target.c_str(), replace)) give_up(errno);
+    SyncFolder(FolderOf(target));
+    // The file is in place; a temporary that will not go is emptied by the next run anyway.
+    unlink(temporary.c_str());
+}
+
+// Where a symbolic link at `path` points, so that writing through it keeps the link; the path
+// itself otherwise.
+std::string ResolveLink(const std::string& path) {
+    struct stat link_status;
+    if (lstat(path.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) return path;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return false;
+    // stat, not lstat: a link counts by what it points to. No pattern is ever expanded here.
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string ProgramFolder() {
+    const std::string link = "/proc/self/exe";
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink(link.c_str(), path.data(), path.size());
+        if (length < 0) Fail("cannot find the program folder", link, errno);
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path.substr(0, path.rfind('/'));
+}
+
+void PlaceFile(const std::string& temporary, const std::string& target, bool replace) {
+    const char* from = SystemPath(temporary, kPlaceOperation);
+    const char* to = SystemPath(target, kPlaceOperation);
+
+    // The bytes reach the disk before any name points at them.
+    struct stat source;
+    {
+        Descriptor file(open(from, O_RDONLY | O_CLOEXEC));
+        if (!file.valid() || fsync(file.get()) != 0 || fstat(file.get(), &source) != 0) {
+            Fail(kPlaceOperation, temporary, errno);
+        }
+    }
+    struct stat existing;
+    if (replace && stat(to, &existing) == 0) {
+        RefuseReadOnly(target, existing, kPlaceOperation, target);
+    }
+
+    if (Move(from, to, replace)) {
+        SyncFolder(FolderOf(target));
+        return;
+    }
+    if (errno != EXDEV) Fail(kPlaceOperation, target, errno);
+    PlaceCopy(temporary, target, replace, source.st_mode);
+}
+
+std::string ReadFileBytes(const std::string& path, const std::string& operation) {
+    Descriptor file(open(SystemPath(path, operation), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) Fail(operation, path, errno);
+    std::string bytes;
+    auto buffer = std::make_unique<char[]>(1 << 16);
+    for (;;) {
+        const ssize_t count = read(file.get(), buffer.get(), 1 << 16);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            Fail(operation, path, errno);
+        }
+        if (count == 0) return bytes;
+        bytes.append(buffer.get(), static_cast<std::size_t>(count));
+    }
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const std::string& operation) {
+    SystemPath(path, operation);
+    const std::string destination = ResolveLink(path);
+
+    struct stat existing;
+    const bool exists = stat(destination.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) Fail(operation, path, errno);
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) Fail(operation, path, EISDIR);
+        RefuseReadOnly(destination, existing, operation, path);
+    }
+
+    std::string temporary;
+    Descriptor file = CreateTemporaryIn(FolderOf(destination), temporary);
+    if (!file.valid()) Fail(operation, path, errno);
+    const auto give_up = [&](int error) {
+        file.Close();
+        unlink(temporary.c_str());
+        Fail(operation, path, error);
+    };
+    // The new file keeps the permissions of the one it replaces.
+    if (exists) fchmod(file.get(), existing.st_mode & 07777);
+    if (!WriteAll(file.get(), bytes)) give_up(errno);
+    if (fsync(file.get()) != 0) give_up(errno);
+    if (!file.Close()) give_up(errno);
+    if (std::rename(temporary.c_str(), destination.c_str()) != 0) give_up(errno);
+    SyncFolder(FolderOf(destination));
+}
+
+}  // namespace nimbrel

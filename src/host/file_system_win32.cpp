@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "host/file_system.h"
+#include "host/system_text_win32.h"
+#include "theme/file_error.h"
+
+namespace nimbrel {
+
+namespace {
+
+constexpr std::string_view kPlaceOperation = "cannot put file in place";
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+    // Closes now; false when the system reports a failure (data not written).
+    bool Close() {
+        const bool closed = !valid() || CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+// Views, so that nothing between the failing call and GetLastError() allocates.
+[[noreturn]] void Fail(std::string_view operation, std::string_view path,
+                       DWORD error = GetLastError()) {
+    throw FileError(std::string(operation), std::string(path), SystemMessage(error));
+}
+
+// The path as the W functions take it. A NUL inside would cut it short and so name another file.
+std::wstring SystemPath(const std::string& path, std::string_view operation) {
+    if (path.find('\0') != std::string::npos) Fail(operation, path, ERROR_INVALID_NAME);
+    return WideFromUtf8(path);
+}
+
+bool IsReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+// Forces a closed file's data to the disk, so a rename can never publish a file whose bytes are
+// still only in the cache.
+void FlushClosedFile(const std::wstring& path, std::string_view operation,
+                     std::string_view reported_path) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) Fail(operation, reported_path);
+    if (!FlushFileBuffers(file.get())) Fail(operation, reported_path);
+    if (!file.Close()) Fail(operation, reported_path);
+}
+
+// A new, empty file beside `path` under a name of its own: in the same folder, so that renaming
+// it over `path` stays on one volume.
+Handle CreateFileBeside(const std::wstring& path, std::wstring& name) {
+    static unsigned counter = 0;
+    const std::wstring stem = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+    for (int attempt = 0;; ++attempt) {
+        name = stem + std::to_wstring(++counter) + L".tmp";
+        Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.valid() || GetLastError() != ERROR_FILE_EXISTS || attempt == 100) return file;
+    }
+}
+
+// Puts `temporary` at `target` on another volume: a complete, flushed copy beside the target
+// first, so that the target goes from the old file to the new one in one rename.
+void PlaceCopy(const std::wstring& temporary, const std::wstring& target,
+               const std::string& reported_target, DWORD move_flags) {
+    std::wstring copy;
+    if (!CreateFileBeside(target, copy).valid()) Fail(kPlaceOperation, reported_target);
+    const auto give_up = [&](DWORD error) {
+        DeleteFileW(copy.c_str());
+        Fail(kPlaceOperation, reported_target, error);
+    };
+    if (!CopyFileW(temporary.c_str(), copy.c_str(), FALSE)) give_up(GetLastError());
+    try {
+        FlushClosedFile(copy, kPlaceOperation, reported_target);
+    } catch (const FileError&) {
+        DeleteFileW(copy.c_str());
+        throw;
+    }
+    if (!MoveFileExW(copy.c_str(), target.c_str(), move_flags)) give_up(GetLastError());
+    // The file is in place; a temporary that will not go is emptied by the next run anyway.
+    DeleteFileW(temporary.c_str());
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return false;
+    // The attributes of exactly this path: unlike a directory search, no pattern is ever matched.
+    const std::wstring wide = WideFromUtf8(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link counts by what it points to.
+        Handle target(CreateFileW(wide.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!target.valid() || !GetFileInformationByHandle(target.get(), &info)) return false;
+        attributes = info.dwFileAttributes;
+    }
+    constexpr DWORD kNotOrdinary =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return (attributes & kNotOrdinary) == 0;
+}
+
+std::string ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) Fail("cannot find the program folder", "");
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    path.resize(std::min(path.size(), path.find_last_of(L"\\/")));
+    return Utf8FromWide(path);
+}
+
+void PlaceFile(const std::string& temporary, const std::string& target, bool replace) {
+    const std::wstring from = SystemPath(temporary, kPlaceOperation);
+    const std::wstring to = SystemPath(target, kPlaceOperation);
+    FlushClosedFile(from, kPlaceOperation, temporary);
+
+    // Windows refuses to rename over a read-only file; Wine run by root would not, so ask first.
+    if (replace && IsReadOnly(to)) Fail(kPlaceOperation, target, ERROR_ACCESS_DENIED);
+    // Without REPLACE_EXISTING any file at target, also a hidden or system one, makes the move
+    // fail and stays as it was.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_NOT_SAME_DEVICE) Fail(kPlaceOperation, target, error);
+    PlaceCopy(from, to, target, flags);
+}
+
+std::string ReadFileBytes(const std::string& path, const std::string& operation) {
+    Handle file(CreateFileW(SystemPath(path, operation).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) Fail(operation, path);
+    std::string bytes;
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
+                      nullptr)) {
+            Fail(operation, path);
+        }
+        if (count == 0) return bytes;
+        bytes.append(buffer, 0, count);
+    }
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                        const std::string& operation) {
+    const std::wstring destination = SystemPath(path, operation);
+    const DWORD attributes = GetFileAttributesW(destination.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        Fail(operation, path, ERROR_ACCESS_DENIED);
+    }
+
+    std::wstring temporary;
+    Handle file = CreateFileBeside(destination, temporary);
+    if (!file.valid()) Fail(operation, path);
+    const auto give_up = [&](DWORD error) {
+        file.Close();
+        DeleteFileW(temporary.c_str());
+        Fail(operation, path, error);
+    };
+    while (!bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file.get(), bytes.data(), piece, &written, nullptr)) {
+            give_up(GetLastError());
+        }
+        if (written == 0) give_up(ERROR_WRITE_FAULT);
+        bytes.remove_prefix(written);
+    }
+    if (!FlushFileBuffers(file.get())) give_up(GetLastError());
+    if (!file.Close()) give_up(GetLastError());
+    if (!MoveFileExW(temporary.c_str(), destination.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        give_up(GetLastError());
+    }
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,284 @@
+#include "host/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+#include "theme/file_error.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace nimbrel {
+namespace {
+
+using test::FsPath;
+using test::MakeReadOnly;
+using test::ReadBytes;
+using test::ScratchFolder;
+using test::WriteBytes;
+using Names = std::vector<std::string>;
+
+// The reason a failure gives: the system's words for the POSIX error; on Windows, whose words
+// differ, only that there is one.
+void ExpectReason(const FileError& error, int posix_error) {
+#ifdef _WIN32
+    (void)posix_error;
+    EXPECT_FALSE(error.reason().empty());
+#else
+    EXPECT_EQ(error.reason(), std::strerror(posix_error));
+#endif
+}
+
+std::string WithNul(const std::string& path) {
+    return path + std::string(1, '\0') + "x";
+}
+
+TEST(ProgramFolder, HoldsTheRunningProgram) {
+    const std::string folder = ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), kPathSeparator.front());
+    EXPECT_TRUE(FileExists(ProgramFile(NIMBREL_TEST_PROGRAM_NAME)));
+}
+
+TEST(FileExists, OnlyAnOrdinaryFileAtExactlyThatPath) {
+    ScratchFolder folder;
+    WriteBytes(folder.File("ab.wtb"), "theme");
+    folder.MakeFolder("folder.wtb");
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    std::vector<Case> cases = {
+        {folder.File("ab.wtb"), true},
+        {folder.File("folder.wtb"), false},
+        {folder.File("a*.wtb"), false},
+        {folder.File("a?.wtb"), false},
+        {folder.File("missing") + std::string(kPathSeparator) + "ab.wtb", false},
+        {"", false},
+        {WithNul(folder.File("ab.wtb")), false},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(symlink("ab.wtb", folder.File("link.wtb").c_str()), 0);
+    ASSERT_EQ(symlink("folder.wtb", folder.File("folder-link.wtb").c_str()), 0);
+    ASSERT_EQ(symlink("gone.wtb", folder.File("dangling.wtb").c_str()), 0);
+    cases.push_back({folder.File("link.wtb"), true});
+    cases.push_back({folder.File("folder-link.wtb"), false});
+    cases.push_back({folder.File("dangling.wtb"), false});
+#endif
+    for (const Case& c : cases) EXPECT_EQ(FileExists(c.path), c.exists) << c.path;
+}
+
+// What stands at the target path before a file is put there.
+enum class At { kNothing, kOldFile, kReadOnlyFile, kFolder, kDanglingLink, kNoFolder };
+
+void Prepare(const std::string& target, At at) {
+    switch (at) {
+        case At::kOldFile:
+            WriteBytes(target, "old theme, longer than the new one");
+            break;
+        case At::kReadOnlyFile:
+            WriteBytes(target, "old theme, longer than the new one");
+            MakeReadOnly(target);
+            break;
+        case At::kFolder:
+            std::filesystem::create_directory(FsPath(target));
+            break;
+        case At::kDanglingLink:
+#ifndef _WIN32
+            ASSERT_EQ(symlink("gone.wtb", target.c_str()), 0);
+#endif
+            break;
+        case At::kNothing:
+        case At::kNoFolder:
+            break;
+    }
+}
+
+// Puts a finished file from `source_folder` into a themes folder, for every kind of target,
+// and checks that it arrives whole or that nothing changes.
+void CheckPlacement(const std::filesystem::path& source_folder) {
+    struct Case {
+        const char* what;
+        bool replace;
+        At at;
+        int error;  // 0: the file is placed
+    };
+    const std::vector<Case> cases = {
+        {"new name", true, At::kNothing, 0},
+        {"over an old file", true, At::kOldFile, 0},
+        {"over a read-only file", true, At::kReadOnlyFile, EACCES},
+        {"over a folder", true, At::kFolder, EISDIR},
+        {"into a missing folder", true, At::kNoFolder, ENOENT},
+        {"new name, no replacing", false, At::kNothing, 0},
+        {"old file, no replacing", false, At::kOldFile, EEXIST},
+        {"read-only file, no replacing", false, At::kReadOnlyFile, EEXIST},
+        {"folder, no replacing", false, At::kFolder, EEXIST},
+#ifndef _WIN32
+        {"dangling link, no replacing", false, At::kDanglingLink, EEXIST},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder source(source_folder);
+        ScratchFolder folder;
+        const std::string temporary = source.File("wtemp.bgl");
+        WriteBytes(temporary, "new theme");
+        const std::string themes =
+            c.at == At::kNoFolder ? folder.File("missing") : folder.MakeFolder("themes");
+        const std::string target = themes + std::string(kPathSeparator) + "storm.wtb";
+        Prepare(target, c.at);
+        const std::string before = ReadBytes(target);
+        const Names names_before = c.at == At::kNoFolder ? Names{} : folder.Names("themes");
+
+        std::optional<FileError> failure;
+        try {
+            PlaceFile(temporary, target, c.replace);
+        } catch (const FileError& error) {
+            failure = error;
+        }
+
+        if (c.error == 0) {
+            EXPECT_FALSE(failure.has_value()) << failure->what();
+            EXPECT_EQ(ReadBytes(target), "new theme");
+            EXPECT_EQ(ReadBytes(temporary), "<missing>");
+            EXPECT_EQ(folder.Names("themes"), Names{"storm.wtb"});
+        } else {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->path(), target);
+            ExpectReason(*failure, c.error);
+            EXPECT_EQ(ReadBytes(target), before);
+            EXPECT_EQ(ReadBytes(temporary), "new theme");
+            if (c.at != At::kNoFolder) {
+                EXPECT_EQ(folder.Names("themes"), names_before);
+            }
+        }
+        EXPECT_EQ(source.Names(), c.error == 0 ? Names{} : Names{"wtemp.bgl"});
+    }
+}
+
+TEST(PlaceFile, WithinOneVolume) {
+    CheckPlacement(std::filesystem::temp_directory_path());
+}
+
+#ifndef _WIN32
+TEST(PlaceFile, AcrossVolumes) {
+    struct stat shm, tmp;
+    if (stat("/dev/shm", &shm) != 0 ||
+        stat(test::Utf8Path(std::filesystem::temp_directory_path()).c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev) {
+        GTEST_SKIP() << "no second volume at /dev/shm";
+    }
+    CheckPlacement("/dev/shm");
+}
+#endif
+
+TEST(PlaceFile, RefusesAPathWithANul) {
+    ScratchFolder folder;
+    const std::string temporary = folder.File("wtemp.bgl");
+    WriteBytes(temporary, "new theme");
+    for (const bool replace : {true, false}) {
+        EXPECT_THROW(PlaceFile(temporary, WithNul(folder.File("storm.wtb")), replace), FileError);
+        EXPECT_EQ(folder.Names(), Names{"wtemp.bgl"});
+    }
+}
+
+TEST(WriteFileReplacing, ReplacesWholeOrNotAtAll) {
+    struct Case {
+        const char* what;
+        At at;
+        int error;  // 0: written
+    };
+    const Case cases[] = {
+        {"new file", At::kNothing, 0},
+        {"over an old file", At::kOldFile, 0},
+        {"over a read-only file", At::kReadOnlyFile, EACCES},
+        {"over a folder", At::kFolder, EISDIR},
+        {"into a missing folder", At::kNoFolder, ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const std::string path = c.at == At::kNoFolder
+                                     ? folder.File("missing") + std::string(kPathSeparator) + "a.wt"
+                                     : folder.File("a.wt");
+        Prepare(path, c.at);
+        const std::string before = ReadBytes(path);
+        const Names names_before = folder.Names();
+        try {
+            WriteFileReplacing(path, std::string("new\0text", 8), "cannot write descriptor");
+            EXPECT_EQ(c.error, 0) << "no error";
+            EXPECT_EQ(ReadBytes(path), std::string("new\0text", 8));
+            EXPECT_EQ(folder.Names(), Names{"a.wt"});
+        } catch (const FileError& error) {
+            EXPECT_NE(c.error, 0) << error.what();
+            EXPECT_EQ(error.operation(), "cannot write descriptor");
+            EXPECT_EQ(error.path(), path);
+            ExpectReason(error, c.error);
+            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_EQ(folder.Names(), names_before);
+        }
+    }
+    ScratchFolder folder;
+    EXPECT_THROW(WriteFileReplacing(WithNul(folder.File("a.wt")), "text", "cannot write"),
+                 FileError);
+    EXPECT_EQ(folder.Names(), Names{});
+}
+
+#ifndef _WIN32
+TEST(WriteFileReplacing, KeepsPermissionsAndLinks) {
+    ScratchFolder folder;
+    const std::string file = folder.File("nb.ini");
+    WriteBytes(file, "old");
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("nb.ini", folder.File("link.ini").c_str()), 0);
+
+    WriteFileReplacing(folder.File("link.ini"), "new", "cannot write settings file");
+
+    EXPECT_EQ(ReadBytes(file), "new");
+    struct stat link_status, file_status;
+    ASSERT_EQ(lstat(folder.File("link.ini").c_str(), &link_status), 0);
+    EXPECT_TRUE(S_ISLNK(link_status.st_mode));
+    ASSERT_EQ(stat(file.c_str(), &file_status), 0);
+    EXPECT_EQ(file_status.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder.Names(), (Names{"link.ini", "nb.ini"}));
+}
+#endif
+
+TEST(ReadFileBytes, ReadsAllOrNamesTheFile) {
+    ScratchFolder folder;
+    std::string content(200000, 'x');
+    content[7] = '\0';
+    WriteBytes(folder.File("big.bmp"), content);
+    EXPECT_EQ(ReadFileBytes(folder.File("big.bmp"), "cannot read"), content);
+
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {folder.File("missing.bmp"), ENOENT},
+        {folder.MakeFolder("folder.bmp"), EISDIR},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadFileBytes(c.path, "cannot read thumbnail template");
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.operation(), "cannot read thumbnail template");
+            EXPECT_EQ(error.path(), c.path);
+            ExpectReason(error, c.error);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nimbrel
