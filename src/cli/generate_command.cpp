@@ -1,0 +1,241 @@
+// `generate`: a start of the window followed by GO, with the maps cut from the source bitmaps (or
+// given as pictures), the settings from a settings file (or the start values) and a known seed.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "command_line.h"
+#include "commands.h"
+#include "host/companion_files.h"
+#include "host/file_system.h"
+#include "host/settings_file.h"
+#include "host/theme_location.h"
+#include "theme/file_error.h"
+#include "theme/generation.h"
+#include "theme/map_cut.h"
+#include "theme/random_source.h"
+#include "theme/theme_run.h"
+#include "theme/theme_settings.h"
+#include "ui/bitmap_loader.h"
+
+namespace nimbrel::cli {
+namespace {
+
+const QString kCommand = QStringLiteral("generate");
+
+// One map of the set: the option that gives it as a 64 x 64 picture, the source bitmap it is
+// otherwise cut from.
+struct MapInput {
+    const char* option;
+    const char* source_bitmap;
+    WeatherMap MapSet::*map;
+};
+
+// In the order the maps are cut, which fixes the order of the draws.
+constexpr std::array<MapInput, 3> kMapInputs = {{
+    {"clouds-map", kCloudsBitmap, &MapSet::clouds},
+    {"height-map", kCloudHeightBitmap, &MapSet::cloud_height},
+    {"visibility-map", kVisibilityBitmap, &MapSet::visibility},
+}};
+
+// The window loads its source bitmaps in this order: clouds, visibility, cloud height.
+constexpr std::array<std::size_t, 3> kLoadOrder = {0, 2, 1};
+
+std::uint64_t ParseSeed(const QString& text) {
+    const std::string digits = Utf8(text);
+    std::uint64_t seed = 0;
+    const char* end = digits.data() + digits.size();
+    const auto result = std::from_chars(digits.data(), end, seed);
+    if (digits.empty() || result.ec != std::errc() || result.ptr != end) {
+        throw UsageError("--seed takes a whole number from 0 to " +
+                             std::to_string(std::numeric_limits<std::uint64_t>::max()) +
+                             ", not \"" + digits + "\"",
+                         kCommand);
+    }
+    return seed;
+}
+
+// The window seeds from the clock; the random device keeps two runs in one second apart.
+std::uint64_t ClockSeed() {
+    std::random_device device;
+    const std::uint64_t entropy = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+    return entropy ^ static_cast<std::uint64_t>(ticks);
+}
+
+bool EndsWithWtb(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return tail == ".wtb";
+}
+
+// The temporary file of an --out target: beside it, so that putting it in place is a rename
+// within one folder, and named per process, so that two runs never share one.
+std::string TemporaryBeside(const std::string& target) {
+#ifdef _WIN32
+    const std::size_t cut = target.find_last_of("/\\:");
+#else
+    const std::size_t cut = target.find_last_of('/');
+#endif
+    const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
+    return target.substr(0, name_start) + "." + target.substr(name_start) + "." +
+           std::to_string(QCoreApplication::applicationPid()) + ".tmp";
+}
+
+ThemeSettings ReadSettings(const QCommandLineParser& parser) {
+    ThemeSettings settings;
+    if (parser.isSet(QStringLiteral("settings"))) {
+        const QString file = parser.value(QStringLiteral("settings"));
+        const std::string path = Utf8(file);
+        // LoadSettings passes over a missing file as the window does at its first start; a file
+        // named on the command line is meant to be there.
+        if (!FileExists(path)) {
+            QFile probe(file);
+            const std::string reason = probe.open(QIODevice::ReadOnly) ? "not an ordinary file"
+                                                                       : Utf8(probe.errorString());
+            throw FileError("cannot read settings file", path, reason);
+        }
+        if (const std::optional<std::string> message = LoadSettings(path, settings)) {
+            std::fprintf(stderr, "nimbrel-cli: warning: %s\n", message->c_str());
+        }
+    }
+    return ClampToControls(settings);
+}
+
+MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
+    const QString sources = parser.value(QStringLiteral("sources"));
+    std::array<std::optional<SourceBitmap>, kMapInputs.size()> bitmaps;
+    for (const std::size_t i : kLoadOrder) {
+        if (parser.isSet(QLatin1String(kMapInputs[i].option))) continue;
+        const QString name = QLatin1String(kMapInputs[i].source_bitmap);
+        bitmaps[i] = LoadSourceBitmap(sources.isEmpty() ? name : QDir(sources).filePath(name));
+    }
+
+    MapSet maps;
+    for (std::size_t i = 0; i < kMapInputs.size(); ++i) {
+        const QString option = QLatin1String(kMapInputs[i].option);
+        maps.*kMapInputs[i].map = parser.isSet(option)
+                                      ? LoadMapImage(parser.value(option))
+                                      : CutRandomMap(*bitmaps[i], kStartupCutLimit, random);
+    }
+    return maps;
+}
+
+}  // namespace
+
+int RunGenerate(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Makes a theme as a start of the window followed by GO does: cuts the three "
+                       "maps from the source bitmaps, then writes the theme, its descriptor and "
+                       "its thumbnail. The same seed, settings and bitmaps give the same theme."));
+    parser.addOptions({
+        {QStringLiteral("seed"),
+         QStringLiteral("Seed of the random source (0..2^64-1). Without it the clock gives one, "
+                        "printed as \"seed: N\"."),
+         QStringLiteral("N")},
+        {QStringLiteral("out"), QStringLiteral("Write the theme to FILE (ending in .wtb)."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("name"),
+         QStringLiteral("Write the theme NAME.wtb where GO puts it: the simulator's themes "
+                        "folder, else the program folder."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("settings"),
+         QStringLiteral("Take the settings from this settings file (nb.ini format) instead of the "
+                        "start values. It is only read."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("sources"),
+         QStringLiteral("Folder of clouds.bmp, cloudshgt.bmp and view.bmp (default: the current "
+                        "folder)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("clouds-map"),
+         QStringLiteral("Use this 64 x 64 picture as the clouds map instead of a cut."),
+         QStringLiteral("IMAGE")},
+        {QStringLiteral("height-map"),
+         QStringLiteral("Use this 64 x 64 picture as the cloud-height map instead of a cut."),
+         QStringLiteral("IMAGE")},
+        {QStringLiteral("visibility-map"),
+         QStringLiteral("Use this 64 x 64 picture as the visibility map instead of a cut."),
+         QStringLiteral("IMAGE")},
+        {QStringLiteral("title"),
+         QStringLiteral("Title of the theme (default: the settings file's)."), QStringLiteral("T")},
+        {QStringLiteral("description"),
+         QStringLiteral("Description of the theme (default: the settings file's)."),
+         QStringLiteral("D")},
+        {QStringLiteral("no-companions"),
+         QStringLiteral("Write the theme file only, without descriptor and thumbnail.")},
+    });
+    if (!ParseCommandLine(parser, kCommand,
+                          QStringLiteral(" (--out FILE.wtb | --name NAME) [options]"), arguments)) {
+        return kExitSuccess;
+    }
+
+    // Everything the command line can get wrong is found before any file is touched.
+    if (!parser.positionalArguments().isEmpty()) {
+        throw UsageError(
+            "unexpected argument \"" + Utf8(parser.positionalArguments().first()) + "\"", kCommand);
+    }
+    const bool to_file = parser.isSet(QStringLiteral("out"));
+    const bool to_name = parser.isSet(QStringLiteral("name"));
+    if (to_file == to_name) {
+        throw UsageError(to_file ? "give either --out or --name, not both"
+                                 : "give the theme's place with --out FILE.wtb or --name NAME",
+                         kCommand);
+    }
+    const bool companions = !parser.isSet(QStringLiteral("no-companions"));
+    const std::string out = Utf8(parser.value(QStringLiteral("out")));
+    if (to_file && (out.empty() || (companions && !EndsWithWtb(out)))) {
+        throw UsageError(
+            "--out needs a file name ending in .wtb, beside which the descriptor and "
+            "the thumbnail are written",
+            kCommand);
+    }
+    const bool seeded = parser.isSet(QStringLiteral("seed"));
+    const std::uint64_t seed =
+        seeded ? ParseSeed(parser.value(QStringLiteral("seed"))) : ClockSeed();
+    if (!seeded) PrintToStdout("seed: " + std::to_string(seed) + "\n");
+
+    SeededRandom random(seed);
+    const ThemeSettings settings = ReadSettings(parser);
+    const MapSet maps = MakeMaps(parser, random);
+
+    std::string target;
+    std::string temporary;
+    if (to_file) {
+        target = out;
+        temporary = TemporaryBeside(target);
+    } else {
+        std::string simulator_folder;
+        target = ResolveThemeTarget(Utf8(parser.value(QStringLiteral("name"))), simulator_folder,
+                                    ProgramFolder());
+        temporary = ProgramFile("wtemp.bgl");
+    }
+
+    GenerationState state = BeginGeneration(settings, random);
+    HostThemeFileOps files;
+    WriteThemeFile(maps, settings, target, temporary, state, random, files);
+
+    if (companions) {
+        const auto text = [&parser](const char* option, const std::string& fallback) {
+            const QString name = QLatin1String(option);
+            return parser.isSet(name) ? Utf8(parser.value(name)) : fallback;
+        };
+        WriteCompanionFiles(target, ProgramFolder(), text("title", settings.title),
+                            text("description", settings.description));
+    }
+    PrintToStdout("wrote " + target + "\n");
+    return kExitSuccess;
+}
+
+}  // namespace nimbrel::cli

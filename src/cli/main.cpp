@@ -1,0 +1,85 @@
+// nimbrel-cli: makes a theme as a start of the window followed by GO does, without the window,
+// and reads a theme back for checking.
+
+#include <QCoreApplication>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "commands.h"
+
+namespace nimbrel::cli {
+namespace {
+
+constexpr const char* kProgramHelp =
+    "Usage: nimbrel-cli <command> [options]\n"
+    "Makes weather themes for Flight Simulator 9.0 without the window.\n"
+    "\n"
+    "Commands:\n"
+    "  generate  Make a theme as a start of the window followed by GO does.\n"
+    "  inspect   Check a theme file and print it as JSON.\n"
+    "\n"
+    "'nimbrel-cli <command> --help' lists the options of a command.\n";
+
+void PrintError(const std::string& message) {
+    std::fprintf(stderr, "nimbrel-cli: %s\n", message.c_str());
+}
+
+int Run(const QStringList& arguments) {
+    if (arguments.size() < 2) throw UsageError("no command given");
+    const QString& command = arguments[1];
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
+        PrintToStdout(kProgramHelp);
+        return kExitSuccess;
+    }
+    QStringList command_arguments = arguments.mid(2);
+    command_arguments.prepend(arguments[0]);
+    if (command == QLatin1String("generate")) return RunGenerate(command_arguments);
+    if (command == QLatin1String("inspect")) return RunInspect(command_arguments);
+    throw UsageError("unknown command \"" + command.toStdString() + "\"");
+}
+
+}  // namespace
+
+void PrintToStdout(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+        throw std::runtime_error(std::string("cannot write to standard output: ") +
+                                 (errno != 0 ? std::strerror(errno) : "write failed"));
+    }
+}
+
+}  // namespace nimbrel::cli
+
+int main(int argc, char** argv) {
+#ifndef _WIN32
+    // A write beyond the file-size limit then fails with EFBIG and is reported like any other
+    // write error, instead of the signal ending the program with a half-written temporary file.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    using namespace nimbrel::cli;
+    try {
+        // The application object gives the arguments in the platform's own encoding and the
+        // image plugins; no window system is needed.
+        QCoreApplication application(argc, argv);
+        return Run(QCoreApplication::arguments());
+    } catch (const UsageError& error) {
+        PrintError(error.what());
+        const std::string help = error.command().isEmpty()
+                                     ? std::string("nimbrel-cli --help")
+                                     : "nimbrel-cli " + error.command().toStdString() + " --help";
+        std::fprintf(stderr, "Try '%s'.\n", help.c_str());
+        return kExitUsage;
+    } catch (const std::exception& error) {
+        PrintError(error.what());
+        return kExitFailure;
+    } catch (...) {
+        PrintError("unexpected error");
+        return kExitFailure;
+    }
+}

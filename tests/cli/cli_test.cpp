@@ -1,0 +1,609 @@
+// nimbrel-cli run as a program, as a user or a script runs it.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "host/file_system.h"
+#include "theme/generation.h"
+#include "theme/map_cut.h"
+#include "theme/random_source.h"
+#include "theme/theme_run.h"
+#include "theme/theme_settings.h"
+#include "ui/bitmap_loader.h"
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << bytes.size() << " bytes";
+}
+
+namespace nimbrel {
+namespace {
+
+const QString kCli = QStringLiteral(NIMBREL_CLI_PATH);
+
+QString Path(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct Result {
+    int exit_code = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+};
+
+struct RunSetup {
+    QString program = kCli;
+    QString work_dir;
+    QStringList environment;         // NAME=VALUE, on top of ours
+    std::function<void()> in_child;  // runs in the child before the program starts
+};
+
+Result RunCli(const QStringList& arguments, const RunSetup& setup = {}) {
+    QProcess process;
+    process.setProgram(setup.program);
+    process.setArguments(arguments);
+    if (!setup.work_dir.isEmpty()) process.setWorkingDirectory(setup.work_dir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : setup.environment) {
+        environment.insert(entry.section(QLatin1Char('='), 0, 0),
+                           entry.section(QLatin1Char('='), 1));
+    }
+    process.setProcessEnvironment(environment);
+#ifndef _WIN32
+    if (setup.in_child) process.setChildProcessModifier(setup.in_child);
+#endif
+    process.start();
+    Result result;
+    // A generous bound, only so that a hanging program fails the test instead of the whole run.
+    if (!process.waitForFinished(300000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "nimbrel-cli did not end: "
+                      << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+    result.crashed = process.exitStatus() != QProcess::NormalExit;
+    result.exit_code = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+std::string Describe(const Result& result) {
+    return "exit " + std::to_string(result.exit_code) + (result.crashed ? " (crashed)" : "") +
+           ", stderr: " + result.err.toStdString();
+}
+
+// The global block first, then the cells, as `inspect` prints them.
+std::vector<QJsonObject> Blocks(const QJsonObject& theme) {
+    std::vector<QJsonObject> blocks{theme[QStringLiteral("global")].toObject()};
+    for (const QJsonValue cell : theme[QStringLiteral("cells")].toArray()) {
+        blocks.push_back(cell.toObject());
+    }
+    return blocks;
+}
+
+// A greyscale source bitmap with patches of every level and black patches between them; `shift`
+// makes the three bitmaps differ.
+QImage SourcePattern(int shift) {
+    QImage image(1300, 1300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int patch_x = x / 23;
+            const int patch_y = y / 19;
+            int grey = (patch_x * 37 + patch_y * 53 + shift * 71) % 256;
+            if ((patch_x + patch_y + shift) % 5 == 0) grey = 0;
+            image.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    return image;
+}
+
+class CliTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        sources_ = new QTemporaryDir;
+        ASSERT_TRUE(sources_->isValid());
+        int shift = 0;
+        for (const char* name : {kCloudsBitmap, kCloudHeightBitmap, kVisibilityBitmap}) {
+            ASSERT_TRUE(SourcePattern(shift++).save(Sources(QLatin1String(name)), "BMP"));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete sources_;
+        sources_ = nullptr;
+    }
+
+    static QString Sources(const QString& name = {}) {
+        return name.isEmpty() ? sources_->path() : Path(sources_->path(), name);
+    }
+    QString Out(const QString& name) const { return Path(out_.path(), name); }
+    static QString ProgramFolderFile(const QString& name) {
+        return Path(QFileInfo(kCli).absolutePath(), name);
+    }
+
+    // A theme from the test bitmaps with the given seed, without companions.
+    Result Generate(const QString& target, const QString& seed, QStringList more = {}) {
+        QStringList arguments = {QStringLiteral("generate"),
+                                 QStringLiteral("--seed"),
+                                 seed,
+                                 QStringLiteral("--sources"),
+                                 Sources(),
+                                 QStringLiteral("--out"),
+                                 target};
+        if (!more.contains(QStringLiteral("--companions"))) {
+            arguments << QStringLiteral("--no-companions");
+        }
+        more.removeAll(QStringLiteral("--companions"));
+        return RunCli(arguments + more);
+    }
+
+    QJsonObject Inspect(const QString& theme) {
+        const Result result = RunCli({QStringLiteral("inspect"), theme});
+        EXPECT_EQ(result.exit_code, 0) << Describe(result);
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.out.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        return document.object();
+    }
+
+    static QTemporaryDir* sources_;
+    QTemporaryDir out_;
+};
+
+QTemporaryDir* CliTest::sources_ = nullptr;
+
+TEST_F(CliTest, GenerateWritesATheme_AndInspectReadsItBack) {
+    const QString target = Out(QStringLiteral("storm.wtb"));
+    const Result result = Generate(
+        target, QStringLiteral("42"),
+        {QStringLiteral("--companions"), QStringLiteral("--title"), QStringLiteral("Storm"),
+         QStringLiteral("--description"), QStringLiteral("Rain all day")});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.out, QStringLiteral("wrote ") + target + QLatin1Char('\n'));
+    EXPECT_EQ(result.err, QString());
+
+    // The theme, its descriptor and its thumbnail, and no temporary file left behind.
+    EXPECT_EQ(FilesIn(out_.path()),
+              QStringList({QStringLiteral("storm.bmp"), QStringLiteral("storm.wt"),
+                           QStringLiteral("storm.wtb")}));
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("storm.wt"))),
+              QByteArray("[Main]\r\nTitle = \"Storm\"\r\nDescription = \"Rain all day\"\r\n"
+                         "Version = 9.00\r\n"));
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("storm.bmp"))),
+              ReadAll(ProgramFolderFile(QLatin1String(kTemplateBitmap))));
+
+    const QJsonObject theme = Inspect(target);
+    EXPECT_EQ(theme[QStringLiteral("file")].toString(), target);
+    EXPECT_EQ(theme[QStringLiteral("size")].toInteger(), QFileInfo(target).size());
+    const QJsonArray cells = theme[QStringLiteral("cells")].toArray();
+    ASSERT_EQ(cells.size(), 4096);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QJsonObject cell = cells[i].toObject();
+        ASSERT_EQ(cell[QStringLiteral("x")].toInt(), i % 64) << i;
+        ASSERT_EQ(cell[QStringLiteral("y")].toInt(), i / 64) << i;
+    }
+
+    // Every block as printed: its fixed fields, its clouds with the cirrus layer last, and cloud
+    // counts that add up to the file's size.
+    qint64 cloud_records = 0;
+    for (const QJsonObject& block : Blocks(theme)) {
+        const QJsonArray clouds = block[QStringLiteral("clouds")].toArray();
+        ASSERT_EQ(block[QStringLiteral("count_clouds")].toInt(), clouds.size());
+        ASSERT_GE(clouds.size(), 1);
+        ASSERT_EQ(clouds.last()[QStringLiteral("type")].toInt(), 1);
+        cloud_records += clouds.size();
+        const QJsonArray winds = block[QStringLiteral("winds")].toArray();
+        ASSERT_EQ(winds.size(), 2);
+        ASSERT_EQ(winds[0][QStringLiteral("altitude")].toDouble(), 1000.0);
+        ASSERT_EQ(winds[1][QStringLiteral("altitude")].toDouble(), 2000.0);
+        ASSERT_EQ(block[QStringLiteral("visibility")][QStringLiteral("base")].toDouble(), 15000.0);
+        ASSERT_EQ(block[QStringLiteral("dew_point")].toDouble(), 12.0);
+    }
+    EXPECT_EQ(24 + 4097 * 124 + 44 * cloud_records, QFileInfo(target).size());
+}
+
+// The command line does what the window does between its start and GO: seed, cut the three
+// maps, start the run, write. "turbulent" is checked, so starting the run draws too, and the
+// thunderstorm and precipitation triggers draw in every block.
+TEST_F(CliTest, MakesTheThemeAStartFollowedByGoMakes) {
+    ThemeSettings settings;
+    settings.thunderstorm_probability = 5;
+    settings.precipitation_probability = 7;
+    settings.turbulent = 1;
+    const QString settings_file = Out(QStringLiteral("nb.ini"));
+    WriteAll(settings_file,
+             " 10000\r\n 5\r\n 7\r\n 20\r\n 1025\r\n 50\r\n 10\r\n"
+             " 1\r\n 1\r\n 0\r\n 1\r\n\r\n\r\n\r\n");
+    const std::uint64_t seed = 987654321987654321u;
+    const QString target = Out(QStringLiteral("cli.wtb"));
+    const Result result =
+        Generate(target, QString::number(seed), {QStringLiteral("--settings"), settings_file});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+
+    SeededRandom random(seed);
+    const MapSet maps =
+        CutStartupMaps(LoadSourceBitmap(Sources(QLatin1String(kCloudsBitmap))),
+                       LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
+                       LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))), random);
+    GenerationState state = BeginGeneration(settings, random);
+    HostThemeFileOps files;
+    const QString expected = Out(QStringLiteral("window.wtb"));
+    WriteThemeFile(maps, settings, expected.toStdString(),
+                   Out(QStringLiteral("window.tmp")).toStdString(), state, random, files);
+
+    EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
+}
+
+TEST_F(CliTest, SameSeedGivesTheSameBytes_AnotherSeedOthers) {
+    const QString largest = QStringLiteral("18446744073709551615");
+    const QString first = Out(QStringLiteral("first.wtb"));
+    const QString again = Out(QStringLiteral("again.wtb"));
+    const QString other = Out(QStringLiteral("other.wtb"));
+    for (const auto& [target, seed] : {std::pair{first, largest}, std::pair{again, largest},
+                                       std::pair{other, QStringLiteral("0")}}) {
+        const Result result = Generate(target, seed);
+        ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    }
+    EXPECT_TRUE(ReadAll(first) == ReadAll(again));
+    EXPECT_FALSE(ReadAll(first) == ReadAll(other));
+}
+
+TEST_F(CliTest, ClockSeedIsPrintedSoTheThemeCanBeMadeAgain) {
+    const QString target = Out(QStringLiteral("clock.wtb"));
+    const Result result =
+        RunCli({QStringLiteral("generate"), QStringLiteral("--sources"), Sources(),
+                QStringLiteral("--out"), target, QStringLiteral("--no-companions")});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << result.out.toStdString();
+    ASSERT_TRUE(lines[0].startsWith(QStringLiteral("seed: "))) << result.out.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("wrote ") + target);
+
+    const QString again = Out(QStringLiteral("again.wtb"));
+    const Result repeat = Generate(again, lines[0].mid(6));
+    ASSERT_EQ(repeat.exit_code, 0) << Describe(repeat);
+    EXPECT_TRUE(ReadAll(target) == ReadAll(again));
+}
+
+// A map given as a picture replaces its cut: its source bitmap is not read and no draws are made
+// for it, so the other two maps are cut with the first draws of the run.
+TEST_F(CliTest, GivenCloudsMapReplacesItsCut) {
+    QTemporaryDir partial;
+    for (const char* name : {kCloudHeightBitmap, kVisibilityBitmap}) {
+        ASSERT_TRUE(
+            QFile::copy(Sources(QLatin1String(name)), Path(partial.path(), QLatin1String(name))));
+    }
+    QImage black(64, 64, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString black_map = Out(QStringLiteral("black.png"));
+    ASSERT_TRUE(black.save(black_map));
+
+    const QString target = Out(QStringLiteral("clear.wtb"));
+    const Result result =
+        RunCli({QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("3"),
+                QStringLiteral("--sources"), partial.path(), QStringLiteral("--clouds-map"),
+                black_map, QStringLiteral("--out"), target, QStringLiteral("--no-companions")});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+
+    for (const QJsonObject& block : Blocks(Inspect(target))) {
+        const QJsonArray clouds = block[QStringLiteral("clouds")].toArray();
+        ASSERT_EQ(block[QStringLiteral("count_clouds")].toInt(), 1);
+        ASSERT_EQ(clouds[0][QStringLiteral("type")].toInt(), 1);
+    }
+
+    SeededRandom random(3);
+    MapSet maps;
+    maps.clouds = LoadMapImage(black_map);
+    maps.cloud_height = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
+                                     kStartupCutLimit, random);
+    maps.visibility = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))),
+                                   kStartupCutLimit, random);
+    const ThemeSettings settings = ClampToControls(ThemeSettings{});
+    GenerationState state = BeginGeneration(settings, random);
+    HostThemeFileOps files;
+    const QString expected = Out(QStringLiteral("expected.wtb"));
+    WriteThemeFile(maps, settings, expected.toStdString(),
+                   Out(QStringLiteral("expected.tmp")).toStdString(), state, random, files);
+    EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
+}
+
+TEST_F(CliTest, SettingsFileSetsTheRunAndTheDescriptorTexts) {
+    // Slider7 (wind) beyond its range is moved into it, as the slider does; Check1 off keeps every
+    // cell at the average temperature; Check3 makes every visibility unlimited.
+    const QByteArray settings_text =
+        " 10000\r\n 0\r\n 0\r\n-5\r\n 1025\r\n 50\r\n 500\r\n 0\r\n 1\r\n 1\r\n 0\r\n"
+        "ignored\r\nSettings title\r\nSettings description\r\n";
+    const QString settings = Out(QStringLiteral("nb.ini"));
+    WriteAll(settings, settings_text);
+    const QString target = Out(QStringLiteral("set.wtb"));
+    const Result result =
+        Generate(target, QStringLiteral("9"),
+                 {QStringLiteral("--companions"), QStringLiteral("--settings"), settings,
+                  QStringLiteral("--title"), QStringLiteral("Given title")});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.err, QString());
+
+    for (const QJsonObject& block : Blocks(Inspect(target))) {
+        ASSERT_EQ(block[QStringLiteral("visibility")][QStringLiteral("visibility")].toDouble(),
+                  -1.0);
+        ASSERT_EQ(block[QStringLiteral("temperature")].toDouble(), -5.0);
+        for (const QJsonValue wind : block[QStringLiteral("winds")].toArray()) {
+            ASSERT_EQ(wind[QStringLiteral("speed")].toDouble(), 75.0);
+        }
+    }
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("set.wt"))),
+              QByteArray("[Main]\r\nTitle = \"Given title\"\r\nDescription = \"Settings "
+                         "description\"\r\nVersion = 9.00\r\n"));
+    EXPECT_EQ(ReadAll(settings), settings_text);
+}
+
+TEST_F(CliTest, DamagedSettingsFileWarnsAndTheRunGoesOn) {
+    const QString settings = Out(QStringLiteral("short.ini"));
+    WriteAll(settings, " 20000\r\n 3\r\n");
+    const QString target = Out(QStringLiteral("short.wtb"));
+    const Result result =
+        Generate(target, QStringLiteral("4"), {QStringLiteral("--settings"), settings});
+    EXPECT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("nimbrel-cli: warning: ")))
+        << Describe(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("short.ini"))) << Describe(result);
+    EXPECT_EQ(result.out, QStringLiteral("wrote ") + target + QLatin1Char('\n'));
+    EXPECT_TRUE(QFileInfo(target).isFile());
+}
+
+TEST_F(CliTest, MissingInputFailsNamingIt_AndLeavesNoFile) {
+    QTemporaryDir partial;
+    for (const char* name : {kCloudsBitmap, kCloudHeightBitmap}) {
+        ASSERT_TRUE(
+            QFile::copy(Sources(QLatin1String(name)), Path(partial.path(), QLatin1String(name))));
+    }
+    const QString target = Out(QStringLiteral("t.wtb"));
+    struct Case {
+        const char* label;
+        QStringList arguments;
+        QString named;
+    };
+    const Case cases[] = {
+        {"source bitmap",
+         {QStringLiteral("--sources"), partial.path()},
+         QStringLiteral("view.bmp")},
+        {"settings file",
+         {QStringLiteral("--sources"), Sources(), QStringLiteral("--settings"),
+          Out(QStringLiteral("absent.ini"))},
+         Out(QStringLiteral("absent.ini"))},
+        {"map picture",
+         {QStringLiteral("--sources"), Sources(), QStringLiteral("--height-map"),
+          Out(QStringLiteral("absent.png"))},
+         Out(QStringLiteral("absent.png"))},
+        {"theme folder",
+         {QStringLiteral("--sources"), Sources(), QStringLiteral("--out"),
+          Out(QStringLiteral("absent/t.wtb"))},
+         Out(QStringLiteral("absent/"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Result result =
+            RunCli(QStringList{QStringLiteral("generate"), QStringLiteral("--seed"),
+                               QStringLiteral("1"), QStringLiteral("--out"), target} +
+                   c.arguments);
+        EXPECT_EQ(result.exit_code, 1) << Describe(result);
+        EXPECT_FALSE(result.crashed);
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("nimbrel-cli: "))) << Describe(result);
+        EXPECT_TRUE(result.err.contains(c.named)) << Describe(result);
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << Describe(result);
+        EXPECT_EQ(FilesIn(out_.path()), QStringList()) << "left behind";
+    }
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndAHint) {
+    const QString target = Out(QStringLiteral("t.wtb"));
+    const QString seed = QStringLiteral("--seed");
+    const QString out = QStringLiteral("--out");
+    const QString generate = QStringLiteral("generate");
+    struct Case {
+        QStringList arguments;
+        QString told;
+    };
+    const Case cases[] = {
+        {{}, QStringLiteral("no command")},
+        {{QStringLiteral("frobnicate")}, QStringLiteral("unknown command \"frobnicate\"")},
+        {{generate, seed, QStringLiteral("1")}, QStringLiteral("--out FILE.wtb or --name NAME")},
+        {{generate, seed, QStringLiteral("1"), out, target, QStringLiteral("--name"),
+          QStringLiteral("n")},
+         QStringLiteral("not both")},
+        {{generate, seed, QStringLiteral("abc"), out, target}, QStringLiteral("\"abc\"")},
+        {{generate, seed, QStringLiteral("-1"), out, target}, QStringLiteral("\"-1\"")},
+        {{generate, seed, QStringLiteral("18446744073709551616"), out, target},
+         QStringLiteral("\"18446744073709551616\"")},
+        {{generate, seed, QStringLiteral(""), out, target}, QStringLiteral("--seed takes")},
+        {{generate, QStringLiteral("--bogus"), out, target}, QStringLiteral("bogus")},
+        {{generate, seed, QStringLiteral("1"), out}, QStringLiteral("out")},
+        {{generate, seed, QStringLiteral("1"), out, Out(QStringLiteral("t.bin"))},
+         QStringLiteral(".wtb")},
+        {{generate, seed, QStringLiteral("1"), out, target, QStringLiteral("stray")},
+         QStringLiteral("\"stray\"")},
+        {{QStringLiteral("inspect")}, QStringLiteral("one theme file")},
+        {{QStringLiteral("inspect"), target, target}, QStringLiteral("one theme file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = RunCli(c.arguments);
+        EXPECT_EQ(result.exit_code, 2) << Describe(result);
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("nimbrel-cli: "))) << Describe(result);
+        EXPECT_TRUE(result.err.contains(c.told)) << Describe(result);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("Try 'nimbrel-cli"))) << Describe(result);
+        EXPECT_EQ(result.out, QString());
+    }
+    EXPECT_EQ(FilesIn(out_.path()), QStringList());
+}
+
+TEST_F(CliTest, HelpListsTheCommandsAndOptions) {
+    struct Case {
+        QStringList arguments;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, {QStringLiteral("generate"), QStringLiteral("inspect")}},
+        {{QStringLiteral("generate"), QStringLiteral("--help")},
+         {QStringLiteral("Usage: nimbrel-cli generate"), QStringLiteral("--seed"),
+          QStringLiteral("--clouds-map"), QStringLiteral("--no-companions")}},
+        {{QStringLiteral("inspect"), QStringLiteral("-h")},
+         {QStringLiteral("Usage: nimbrel-cli inspect")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Result result = RunCli(c.arguments);
+        EXPECT_EQ(result.exit_code, 0) << Describe(result);
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(result.out.contains(text)) << result.out.toStdString();
+    }
+}
+
+TEST_F(CliTest, InspectNamesTheOffsetWhereADamagedFileGoesWrong) {
+    const QString good = Out(QStringLiteral("good.wtb"));
+    ASSERT_EQ(Generate(good, QStringLiteral("8")).exit_code, 0);
+    const QByteArray bytes = ReadAll(good);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"short.wtb", bytes.left(100),
+         QStringLiteral("offset 90: expected visibility record (12 bytes), found the end of the "
+                        "file after 10 bytes in the global block")},
+        {"header.wtb", QByteArray(bytes).replace(0, 1, "\x08"),
+         QStringLiteral("offset 0: expected first header byte 0x09, found 0x08")},
+        {"long.wtb", bytes + QByteArray(1, '\0'),
+         QStringLiteral("offset %1: expected the end of the file, found 1 more bytes")
+             .arg(bytes.size())},
+        {"empty.wtb", QByteArray(),
+         QStringLiteral("offset 0: expected first header (6 bytes), found the end of the file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Out(QLatin1String(c.name));
+        WriteAll(path, c.bytes);
+        const Result result = RunCli({QStringLiteral("inspect"), path});
+        EXPECT_EQ(result.exit_code, 1) << Describe(result);
+        EXPECT_EQ(result.err, QStringLiteral("nimbrel-cli: ") + path + QStringLiteral(": ") +
+                                  c.problem + QLatin1Char('\n'));
+        EXPECT_EQ(result.out, QString());
+    }
+
+    const QString absent = Out(QStringLiteral("absent.wtb"));
+    const Result missing = RunCli({QStringLiteral("inspect"), absent});
+    EXPECT_EQ(missing.exit_code, 1) << Describe(missing);
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("nimbrel-cli: cannot read theme file \"") +
+                                       absent + QStringLiteral("\": ")))
+        << Describe(missing);
+}
+
+#ifndef _WIN32
+// Beyond the file-size limit a write fails with EFBIG; the program reports it like any write
+// error instead of being ended by SIGXFSZ, and removes its temporary file.
+TEST_F(CliTest, FileSizeLimitIsReportedAndLeavesNothingBehind) {
+    RunSetup setup;
+    setup.in_child = [] {
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const QString target = Out(QStringLiteral("big.wtb"));
+    const Result result =
+        RunCli({QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("2"),
+                QStringLiteral("--sources"), Sources(), QStringLiteral("--out"), target,
+                QStringLiteral("--no-companions")},
+               setup);
+    EXPECT_FALSE(result.crashed);
+    EXPECT_EQ(result.exit_code, 1) << Describe(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("big.wtb"))) << Describe(result);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("File too large"))) << Describe(result);
+    EXPECT_EQ(FilesIn(out_.path()), QStringList());
+}
+#endif
+
+// --name resolves the place as GO does; with no simulator in the registry that is the program
+// folder, and the temporary file is the program folder's wtemp.bgl. The settings file is never
+// written. The source bitmaps come from the current folder.
+TEST_F(CliTest, NameWithoutSimulatorWritesIntoTheProgramFolder) {
+    QTemporaryDir program_dir;
+    QTemporaryDir wine_prefix;
+    const QString program_folder = QFileInfo(program_dir.path()).canonicalFilePath();
+    const QString program_name = QFileInfo(kCli).fileName();
+    const QString program = Path(program_folder, program_name);
+    ASSERT_TRUE(QFile::copy(kCli, program));
+    ASSERT_TRUE(QFile::copy(ProgramFolderFile(QLatin1String(kTemplateBitmap)),
+                            Path(program_folder, QLatin1String(kTemplateBitmap))));
+
+    RunSetup setup;
+    setup.program = program;
+    setup.work_dir = Sources();
+    setup.environment = {QStringLiteral("WINEPREFIX=") + wine_prefix.path()};
+    const Result result =
+        RunCli({QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("11"),
+                QStringLiteral("--name"), QStringLiteral("storm")},
+               setup);
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    const QString target = Path(program_folder, QStringLiteral("storm.wtb"));
+    EXPECT_EQ(result.out,
+              QStringLiteral("wrote ") + QDir::toNativeSeparators(target) + QLatin1Char('\n'));
+    EXPECT_EQ(FilesIn(program_folder),
+              QStringList({QStringLiteral("Muster.bmp"), program_name, QStringLiteral("storm.bmp"),
+                           QStringLiteral("storm.wt"), QStringLiteral("storm.wtb")}));
+
+    const QString same = Out(QStringLiteral("same.wtb"));
+    ASSERT_EQ(Generate(same, QStringLiteral("11")).exit_code, 0);
+    EXPECT_TRUE(ReadAll(target) == ReadAll(same));
+}
+
+}  // namespace
+}  // namespace nimbrel
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
