@@ -1,0 +1,120 @@
+#include "ui/dialogs.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace nimbrel {
+
+void CentreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect inner(QPoint(0, 0), window.size());
+    inner.moveCenter(screen->availableGeometry().center());
+    window.move(inner.topLeft());
+}
+
+void FitFont(QWidget& root, const QList<QWidget*>& texts, qreal points) {
+    const auto overflows = [&] {
+        return std::any_of(texts.begin(), texts.end(),
+                           [](QWidget* w) { return w->sizeHint().width() > w->width(); });
+    };
+    QFont font = root.font();
+    font.setPointSizeF(points);
+    root.setFont(font);
+    while (overflows() && font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+        root.setFont(font);
+    }
+}
+
+namespace {
+
+// No title bar, no window buttons; the window manager may still draw a plain border.
+constexpr Qt::WindowFlags kUntitled = Qt::CustomizeWindowHint;
+
+}  // namespace
+
+Form2::Form2(QWidget* parent) : QWidget(parent, Qt::Tool | kUntitled) {
+    setObjectName("Form2");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString());
+    setFixedSize(289, 90);
+
+    auto* label = new QLabel(QStringLiteral("File exists ! Overwrite ?"), this);
+    label->setObjectName("Label1");
+    label->setGeometry(96, 16, 129, 17);
+
+    // Created in focus order: OK first, so it has the focus when the window opens.
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName("OKButton");
+    ok->setGeometry(32, 40, 81, 25);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName("CancelButton");
+    cancel->setGeometry(170, 40, 81, 25);
+    for (QPushButton* button : {ok, cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    ok->setFocus();
+    FitFont(*this, {label, ok, cancel}, 8.0);
+
+    connect(ok, &QPushButton::clicked, this, [this] { Answer(true); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Answer(false); });
+    CentreOnScreen(*this);
+}
+
+void Form2::Answer(bool overwrite) {
+    answered_ = true;
+    close();
+    if (overwrite) {
+        emit overwriteAccepted();
+    } else {
+        emit overwriteRefused();
+    }
+}
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Buttons that are not default buttons leave Enter to their window.
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void Form2::closeEvent(QCloseEvent* event) {
+    // Closed by the window system rather than a button: the same as Cancel.
+    if (!answered_) {
+        answered_ = true;
+        emit overwriteRefused();
+    }
+    event->accept();
+}
+
+Form3::Form3(QWidget* parent) : QWidget(parent, Qt::Window | kUntitled) {
+    setObjectName("Form3");
+    setWindowTitle(QString());
+    resize(287, 88);
+
+    auto* label = new QLabel(QStringLiteral("Wait a moment ,  please ..."), this);
+    label->setObjectName("Label1");
+    label->setGeometry(44, 35, 219, 20);
+    // Falls back to the system's font where there is no such font.
+    label->setFont(QFont(QStringLiteral("MS Sans Serif"), 12, QFont::Bold));
+    FitFont(*label, {label}, 12.0);
+    CentreOnScreen(*this);
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace nimbrel {
+
+// Places a window's inner area in the middle of its screen.
+void CentreOnScreen(QWidget& window);
+
+// The windows were laid out for 8-point "MS Sans Serif". Where the font at hand is wider, the
+// font of `root` (which its children share) is set smaller, half a point at a time, until every
+// widget of `texts` fits its box, rather than moving the boxes.
+void FitFont(QWidget& root, const QList<QWidget*>& texts, qreal points);
+
+// The overwrite question. A modeless window without title bar, kept out of the task bar; the
+// main window disables itself while it is open. Enter and Space press the button that has the
+// focus, Escape does nothing. It deletes itself when closed.
+class Form2 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form2(QWidget* parent = nullptr);
+
+  signals:
+    void overwriteAccepted();
+    // Also when the window system closes the window: the main window must not stay disabled.
+    void overwriteRefused();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void Answer(bool overwrite);
+
+    bool answered_ = false;
+};
+
+// The wait window shown while a theme is written. It has no handlers: the program ends with it.
+class Form3 : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Form3(QWidget* parent = nullptr);
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,398 @@
+#include "ui/form1.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QWindow>
+#include <limits>
+
+#include "host/companion_files.h"
+#include "host/file_system.h"
+#include "host/settings_file.h"
+#include "host/theme_location.h"
+#include "theme/file_error.h"
+#include "theme/generation.h"
+#include "theme/theme_run.h"
+#include "ui/bitmap_loader.h"
+#include "ui/dialogs.h"
+#include "ui/legends.h"
+#include "ui/map_preview.h"
+
+namespace nimbrel {
+
+namespace {
+
+enum class Kind {
+    Label,
+    ScaleBar,
+    Preview,
+    LegendStrip,
+    OptionButton,
+    PushButton,
+    CheckBox,
+    Slider,
+    TextBox
+};
+
+struct Control {
+    const char* name;
+    Kind kind;
+    const char* text;
+    int x, y, w, h;
+};
+
+// Every visible control of the window, in focus order. Start values of sliders, check boxes and
+// texts come from ThemeSettings; the edit mode starts at "Matrix", GO disabled.
+constexpr Control kControls[] = {
+    {"Label3", Kind::Label, "Clouds", 160, 16, 41, 17},
+    {"Label4", Kind::Label, "Height of Clouds", 352, 16, 81, 17},
+    {"Label2", Kind::Label, "Visibility", 592, 16, 41, 17},
+    {"Picture4", Kind::ScaleBar, "", 52, 24, 25, 209},
+    {"Picture20", Kind::Preview, "", 80, 32, 201, 201},
+    {"Picture21", Kind::Preview, "", 296, 32, 201, 201},
+    {"Picture22", Kind::Preview, "", 512, 32, 201, 201},
+    {"Picture5", Kind::LegendStrip, "", 71, 237, 649, 17},
+    {"Option1", Kind::OptionButton, "Matrix", 72, 280, 81, 25},
+    {"Option2", Kind::OptionButton, "Global", 72, 304, 73, 33},
+    {"Command1", Kind::PushButton, "GO", 64, 376, 65, 161},
+    {"Label1", Kind::Label, "Minimal visibility", 240, 278, 81, 17},
+    {"Check3", Kind::CheckBox, "unlimited", 345, 269, 81, 33},
+    {"Slider1", Kind::Slider, "", 168, 296, 249, 33},
+    {"Label5", Kind::Label, "Thunderstorm probability", 248, 336, 129, 17},
+    {"Slider2", Kind::Slider, "", 168, 352, 249, 33},
+    {"Label6", Kind::Label, "Precipitation probability", 248, 392, 113, 15},
+    {"Slider3", Kind::Slider, "", 168, 408, 249, 33},
+    {"Label7", Kind::Label, "Average temperature", 512, 280, 113, 17},
+    {"Check1", Kind::CheckBox, "different", 640, 280, 81, 17},
+    {"Slider4", Kind::Slider, "", 456, 296, 249, 33},
+    {"Label8", Kind::Label, "Average barometric pressure", 496, 336, 145, 17},
+    {"Check2", Kind::CheckBox, "different", 640, 336, 65, 17},
+    {"Slider5", Kind::Slider, "", 456, 352, 249, 33},
+    {"Label13", Kind::Label, "Wind", 519, 392, 41, 15},
+    {"Check4", Kind::CheckBox, "turbulent", 576, 392, 81, 14},
+    {"Slider7", Kind::Slider, "", 456, 408, 249, 33},
+    {"Label9", Kind::Label, "Scale height of clouds", 560, 456, 113, 15},
+    {"Slider6", Kind::Slider, "", 512, 472, 193, 33},
+    {"Text1", Kind::TextBox, "", 176, 472, 81, 19},
+    {"Label10", Kind::Label, ".WTB", 260, 475, 31, 15},
+    {"Label11", Kind::Label, "Title", 320, 456, 41, 14},
+    {"Text2", Kind::TextBox, "", 312, 472, 155, 19},
+    {"Label12", Kind::Label, "Description", 184, 504, 153, 14},
+    {"Text3", Kind::TextBox, "", 176, 520, 521, 19},
+};
+
+constexpr const char* kPreviewNames[] = {"Picture20", "Picture21", "Picture22"};
+
+struct SourceFile {
+    const char* name;
+    int map;  // index of the map cut from it
+};
+// Loaded in this order: clouds, visibility, cloud height.
+constexpr SourceFile kSourceFiles[] = {
+    {kCloudsBitmap, 0}, {kVisibilityBitmap, 2}, {kCloudHeightBitmap, 1}};
+
+const QString kTitle = QStringLiteral("FS Nimbrel 1.0a");
+
+QString Name(const char* prefix, int number) {
+    return QString::fromLatin1(prefix) + QString::number(number);
+}
+
+void ShowMessageBox(QMessageBox::Icon icon, const QString& text) {
+    // No parent: the main window may be disabled, and a child of it would be too.
+    QMessageBox box(icon, kTitle, text, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_program,
+             ShowMessage show_message)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      program_folder_(std::move(program_folder)),
+      random_(random),
+      end_program_(std::move(end_program)),
+      show_message_(show_message ? std::move(show_message) : ShowMessage(ShowMessageBox)) {
+    setObjectName("Form1");
+    setWindowTitle(kTitle);
+    // Fixed size; keeping the window from being moved is up to the window manager.
+    setFixedSize(764, 592);
+    BuildControls();
+    FitFontToControls();
+    ApplySettings(ThemeSettings{});
+    connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
+    connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
+    LoadStep();
+    CentreOnScreen(*this);
+}
+
+Form1::~Form1() {
+    delete form2_;
+}
+
+void Form1::BuildControls() {
+    auto* mode = new QButtonGroup(this);
+    for (const Control& c : kControls) {
+        const QString text = QString::fromLatin1(c.text);
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+            case Kind::Label: {
+                auto* label = new QLabel(text, this);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                widget = label;
+                break;
+            }
+            case Kind::ScaleBar:
+                widget = new LegendPicture(LegendPicture::Kind::ScaleBar, {c.w, c.h}, this);
+                break;
+            case Kind::LegendStrip:
+                widget = new LegendPicture(LegendPicture::Kind::LegendStrip, {c.w, c.h}, this);
+                break;
+            case Kind::Preview:
+                widget = new MapPreview(this);
+                break;
+            case Kind::OptionButton: {
+                auto* option = new QRadioButton(text, this);
+                mode->addButton(option);
+                widget = option;
+                break;
+            }
+            case Kind::PushButton:
+                widget = new QPushButton(text, this);
+                break;
+            case Kind::CheckBox:
+                widget = new QCheckBox(text, this);
+                break;
+            case Kind::Slider: {
+                auto* slider = new QSlider(Qt::Horizontal, this);
+                slider->setSingleStep(1);
+                slider->setPageStep(5);
+                widget = slider;
+                break;
+            }
+            case Kind::TextBox: {
+                auto* line = new QLineEdit(this);
+                line->setMaxLength(std::numeric_limits<int>::max());  // text of any length
+                widget = line;
+                break;
+            }
+        }
+        widget->setObjectName(QString::fromLatin1(c.name));
+        widget->setGeometry(c.x, c.y, c.w, c.h);
+    }
+
+    for (int i = 0; i < 7; ++i) {
+        auto* slider = findChild<QSlider*>(Name("Slider", i + 1));
+        slider->setRange(kSliderRanges[i].minimum, kSliderRanges[i].maximum);
+    }
+    matrix_mode_ = findChild<QRadioButton*>("Option1");
+    matrix_mode_->setChecked(true);
+    go_ = findChild<QPushButton*>("Command1");
+    go_->setEnabled(false);
+    file_name_ = findChild<QLineEdit*>("Text1");
+
+    for (int i = 0; i < 3; ++i) {
+        boxes_[i] = QImage(kMapBoxSize, kMapBoxSize, QImage::Format_RGB32);
+        boxes_[i].fill(palette().color(QPalette::Button));
+        previews_[i] = findChild<MapPreview*>(kPreviewNames[i]);
+        connect(previews_[i], &MapPreview::pressed, this,
+                [this, i](QPoint position) { OnPreviewPressed(i, position); });
+    }
+}
+
+void Form1::FitFontToControls() {
+    QList<QWidget*> texts;
+    for (const Control& c : kControls) {
+        if (c.kind == Kind::Label || c.kind == Kind::CheckBox || c.kind == Kind::OptionButton) {
+            texts.append(findChild<QWidget*>(QString::fromLatin1(c.name)));
+        }
+    }
+    FitFont(*this, texts, 8.0);
+}
+
+void Form1::ApplySettings(const ThemeSettings& settings) {
+    ThemeSettings values = settings;
+    const auto sliders = Sliders(values);
+    for (int i = 0; i < 7; ++i) findChild<QSlider*>(Name("Slider", i + 1))->setValue(*sliders[i]);
+    // A value other than 0 and 1 leaves the box unchecked, as a run would count it.
+    const auto checks = Checks(values);
+    for (int i = 0; i < 4; ++i) {
+        findChild<QCheckBox*>(Name("Check", i + 1))->setChecked(IsChecked(*checks[i]));
+    }
+    const std::string* texts[] = {&values.file_name, &values.title, &values.description};
+    for (int i = 0; i < 3; ++i) {
+        findChild<QLineEdit*>(Name("Text", i + 1))->setText(QString::fromStdString(*texts[i]));
+    }
+}
+
+ThemeSettings Form1::Settings() const {
+    ThemeSettings settings;
+    const auto sliders = Sliders(settings);
+    for (int i = 0; i < 7; ++i) *sliders[i] = findChild<QSlider*>(Name("Slider", i + 1))->value();
+    const auto checks = Checks(settings);
+    for (int i = 0; i < 4; ++i) {
+        *checks[i] = findChild<QCheckBox*>(Name("Check", i + 1))->isChecked() ? 1 : 0;
+    }
+    std::string* texts[] = {&settings.file_name, &settings.title, &settings.description};
+    for (int i = 0; i < 3; ++i) {
+        *texts[i] = findChild<QLineEdit*>(Name("Text", i + 1))->text().toStdString();
+    }
+    return settings;
+}
+
+MapSet Form1::Maps() const {
+    MapSet maps;
+    WeatherMap* targets[] = {&maps.clouds, &maps.cloud_height, &maps.visibility};
+    for (int i = 0; i < 3; ++i) {
+        for (int y = 0; y < WeatherMap::kSize; ++y) {
+            for (int x = 0; x < WeatherMap::kSize; ++x) {
+                targets[i]->Set(x, y, ToMapColour(boxes_[i].pixel(x, y)));
+            }
+        }
+    }
+    return maps;
+}
+
+std::string Form1::SettingsFile() const {
+    return program_folder_ + std::string(kPathSeparator) + "nb.ini";
+}
+
+void Form1::LoadStep() {
+    ThemeSettings settings = Settings();
+    try {
+        settings_problem_ = LoadSettings(SettingsFile(), settings);
+    } catch (const std::exception& error) {
+        settings_problem_ = error.what();
+    }
+    ApplySettings(settings);
+}
+
+bool Form1::Start() {
+    show();
+    // A damaged settings file costs the pilot some settings, not the program.
+    if (settings_problem_)
+        show_message_(QMessageBox::Warning, QString::fromStdString(*settings_problem_));
+    if (!LoadSourceBitmaps()) return false;
+
+    const MapSet maps = CutStartupMaps(sources_[0], sources_[1], sources_[2], random_);
+    StoreMap(0, maps.clouds);
+    StoreMap(1, maps.cloud_height);
+    StoreMap(2, maps.visibility);
+    for (int i = 0; i < 3; ++i) previews_[i]->DrawMap(boxes_[i]);
+    for (int i = 0; i < 3; ++i) previews_[i]->DrawCrosshair();
+    return true;
+}
+
+bool Form1::LoadSourceBitmaps() {
+    for (const SourceFile& file : kSourceFiles) {
+        try {
+            sources_[file.map] = LoadSourceBitmap(QString::fromLatin1(file.name));
+        } catch (const FileError& error) {
+            show_message_(QMessageBox::Critical,
+                          QString::fromStdString(error.what()) +
+                              QStringLiteral("\n\nThe program looks for it in the folder %1.")
+                                  .arg(QDir::toNativeSeparators(QDir::currentPath())));
+            end_program_(1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Form1::StoreMap(int index, const WeatherMap& map) {
+    QImage& box = boxes_[index];
+    for (int y = 0; y < WeatherMap::kSize; ++y) {
+        for (int x = 0; x < WeatherMap::kSize; ++x) box.setPixel(x, y, FromMapColour(map.At(x, y)));
+    }
+}
+
+void Form1::OnPreviewPressed(int index, QPoint position) {
+    if (matrix_mode_->isChecked()) {
+        StoreMap(index, CutRandomMap(sources_[index], kClickCutLimit, random_));
+    } else {
+        // The colour the pilot sees there, crosshair included. The rectangle is filled, so the
+        // whole map takes the colour.
+        const QColor colour = QColor::fromRgb(previews_[index]->image().pixel(position));
+        QPainter painter(&boxes_[index]);
+        painter.fillRect(QRect(0, 0, WeatherMap::kSize, WeatherMap::kSize), colour);
+    }
+    previews_[index]->Redraw(boxes_[index]);
+}
+
+void Form1::OnGo() {
+    try {
+        target_path_ = ResolveThemeTarget(file_name_->text().toStdString(), simulator_folder_,
+                                          program_folder_);
+        if (FileExists(target_path_)) {
+            setEnabled(false);
+            form2_ = new Form2();
+            connect(form2_, &Form2::overwriteAccepted, this, &Form1::OnOverwriteAccepted);
+            connect(form2_, &Form2::overwriteRefused, this, &Form1::OnOverwriteRefused);
+            form2_->show();
+            return;
+        }
+    } catch (const std::exception& error) {
+        Fail(error);
+        return;
+    }
+    GenerateTheme();
+}
+
+void Form1::OnOverwriteAccepted() {
+    setEnabled(true);
+    go_->setFocus();
+    GenerateTheme();
+}
+
+void Form1::OnOverwriteRefused() {
+    setEnabled(true);
+    file_name_->setFocus();
+    target_path_.clear();
+}
+
+void Form1::GenerateTheme() {
+    // One snapshot: the window is disabled for the whole run, so nothing could change anyway.
+    const ThemeSettings settings = Settings();
+    const MapSet maps = Maps();
+    try {
+        GenerationState state = BeginGeneration(settings, random_);
+
+        // The run keeps the thread until the program ends, so the wait window must be drawn now.
+        form3_ = std::make_unique<Form3>();
+        form3_->show();
+        for (int round = 0; round < 20 && !form3_->windowHandle()->isExposed(); ++round) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 25);
+        }
+        form3_->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaint();
+        setEnabled(false);
+
+        HostThemeFileOps files;
+        WriteThemeFile(maps, settings, target_path_,
+                       program_folder_ + std::string(kPathSeparator) + "wtemp.bgl", state, random_,
+                       files);
+        WriteCompanionFiles(target_path_, program_folder_, settings.title, settings.description);
+        SaveSettings(SettingsFile(), settings);
+    } catch (const std::exception& error) {
+        Fail(error);
+        return;
+    }
+    end_program_(0);
+}
+
+void Form1::Fail(const std::exception& error) {
+    if (form3_) form3_->hide();
+    show_message_(QMessageBox::Critical, QString::fromStdString(error.what()));
+    end_program_(1);
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "theme/map_cut.h"
+#include "theme/random_source.h"
+#include "theme/theme_settings.h"
+#include "theme/weather_map.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace nimbrel {
+
+class Form2;
+class Form3;
+class MapPreview;
+
+// The main window: three map previews with their legends, the edit mode, the sliders, check
+// boxes and text boxes of the theme's settings, and GO. Each start makes at most one theme: a
+// run ends the program through `end_program`.
+class Form1 : public QWidget {
+    Q_OBJECT
+  public:
+    // Ends the program with the exit status; called once, after which the window does nothing.
+    using EndProgram = std::function<void(int exit_status)>;
+    // Shows a message to the user and returns when it is acknowledged.
+    using ShowMessage = std::function<void(QMessageBox::Icon icon, const QString& text)>;
+
+    // Builds the window with its start values, then restores the settings saved in the program
+    // folder (the load step). The platform's parts come in from outside so tests can supply
+    // their own; `random` must outlive the window.
+    Form1(std::string program_folder, RandomSource& random, EndProgram end_program,
+          ShowMessage show_message = {});
+    ~Form1() override;
+
+    // The rest of the start-up: shows the window, reads the source bitmaps from the current
+    // folder, cuts the three maps and draws them. False when the program cannot go on; the user
+    // has then been told why and the end has been requested with a non-zero status.
+    bool Start();
+
+    // The values of the fourteen controls; checks as 0 or 1, texts as UTF-8.
+    ThemeSettings Settings() const;
+    // The maps as the map boxes hold them.
+    MapSet Maps() const;
+
+    // The map boxes of the clouds, cloud-height and visibility maps: 65 x 65, the map top-left.
+    static constexpr int kMapBoxSize = WeatherMap::kSize + 1;
+    const QImage& MapBox(int index) const { return boxes_[static_cast<std::size_t>(index)]; }
+
+  private:
+    void BuildControls();
+    void FitFontToControls();
+    void ApplySettings(const ThemeSettings& settings);
+    void LoadStep();
+    bool LoadSourceBitmaps();
+    void OnPreviewPressed(int index, QPoint position);
+    void StoreMap(int index, const WeatherMap& map);
+    void OnGo();
+    void OnOverwriteAccepted();
+    void OnOverwriteRefused();
+    void GenerateTheme();
+    void Fail(const std::exception& error);
+    std::string SettingsFile() const;
+
+    std::string program_folder_;
+    RandomSource& random_;
+    EndProgram end_program_;
+    ShowMessage show_message_;
+
+    // The simulator's folder as the registry lookup last left it, kept for the program's life.
+    std::string simulator_folder_;
+    // The theme file of the GO press being answered.
+    std::string target_path_;
+    std::optional<std::string> settings_problem_;
+
+    // Picture1 (clouds.bmp), Picture3 (cloudshgt.bmp), Picture2 (view.bmp), in map order.
+    std::array<SourceBitmap, 3> sources_;
+    // Picture10, Picture11, Picture12.
+    std::array<QImage, 3> boxes_;
+    // Picture20, Picture21, Picture22.
+    std::array<MapPreview*, 3> previews_{};
+
+    QRadioButton* matrix_mode_ = nullptr;
+    QPushButton* go_ = nullptr;
+    QLineEdit* file_name_ = nullptr;
+    QPointer<Form2> form2_;
+    std::unique_ptr<Form3> form3_;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMessageBox>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "../theme/scripted_random.h"
+#include "ui/form1.h"
+
+namespace nimbrel::test {
+
+// The source bitmaps of the tests: large enough for every cut (1215 + 64), each pixel's colour
+// telling its file and position, so a map shows exactly where it was cut from.
+inline constexpr int kSourceSize = 1280;
+QRgb SourcePixel(int file, int x, int y);
+
+// Source files in the order the maps use them: clouds, cloud height, visibility.
+inline constexpr const char* kSourceNames[] = {"clouds.bmp", "cloudshgt.bmp", "view.bmp"};
+
+// Writes the three test source bitmaps into `folder`.
+void WriteSourceBitmaps(const QString& folder);
+
+// The map the pattern gives for a cut at (ox, oy) of source `file`.
+WeatherMap ExpectedPiece(int file, int ox, int oy);
+
+// One pilot's session: a program folder of its own, the shared folder of source bitmaps as the
+// current folder, a scripted random source, and the messages and end requests recorded.
+class UiTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A Form1 in the program folder, constructed (load step done) but not started.
+    Form1& MakeForm(std::vector<Draw> script = {});
+    // MakeForm and Start, asserting that the start succeeds.
+    Form1& StartForm(std::vector<Draw> script = {});
+
+    // A fresh, empty program folder with only the thumbnail template in it.
+    void NewProgramFolder();
+    std::string ProgramFolder() const { return program_->path().toStdString(); }
+    QString ProgramFile(const QString& name) const { return program_->filePath(name); }
+    static QString SourceFolder() { return sources_->path(); }
+
+    // The top-level window with that object name that is visible, if any.
+    static QWidget* VisibleWindow(const char* name);
+
+    template <class T>
+    T* Child(const char* name) {
+        T* widget = form_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    std::unique_ptr<QTemporaryDir> program_;
+    std::unique_ptr<ScriptedRandom> random_;
+    std::unique_ptr<Form1> form_;
+    std::vector<std::pair<QMessageBox::Icon, QString>> messages_;
+    std::vector<int> end_statuses_;
+
+  private:
+    static inline std::unique_ptr<QTemporaryDir> sources_;
+    QString previous_current_;
+};
+
+}  // namespace nimbrel::test

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Nimbrel needs that are missing (with sudo when not root).
+#   tools/install-deps.sh          what building and starting the program needs
+#   tools/install-deps.sh --test   also what the whole test suite needs
+set -euo pipefail
+
+packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth
+               g++-mingw-w64-x86-64 wine wine64
+               clang libclang-rt-14-dev strace)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing missing Debian packages: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q "${missing[@]}"
