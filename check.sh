@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds Nimbrel and runs every test: the native build, the sanitizer build, the Windows
+# cross-build under Wine, and a short run of each fuzzer.
+#   ./check.sh                 everything
+#   ./check.sh native asan     only the stages named (native, asan, windows, fuzz)
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc)
+stages=("$@")
+[[ ${#stages[@]} -eq 0 ]] && stages=(native asan windows fuzz)
+
+tools/install-deps.sh --test
+
+banner() { printf '\n==== %s ====\n' "$*"; }
+
+run_native() {
+    banner "native build and tests"
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$jobs"
+}
+
+run_asan() {
+    banner "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
+    cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON \
+        -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-asan -j"$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+}
+
+run_windows() {
+    banner "Windows cross-build (MinGW-w64), tests under Wine"
+    WINEPREFIX=$(mktemp -d /tmp/nimbrel-wine.XXXXXX)
+    export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' RETURN
+    wineboot -i >/dev/null 2>&1 || true
+    cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build-win -j"$jobs"
+    # /dev/shm is another volume than the prefix on most machines: a real cross-volume move.
+    if [[ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WINEPREFIX")" ]]; then
+        export NIMBREL_TEST_OTHER_VOLUME='Z:\dev\shm'
+    fi
+    ctest --test-dir build-win --output-on-failure -j"$jobs"
+}
+
+run_fuzz() {
+    banner "fuzzers (libFuzzer), a short run each"
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DNIMBREL_FUZZ=ON -DNIMBREL_BUILD_TESTS=OFF -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-fuzz -j"$jobs" --target nimbrel_fuzzers
+    tools/run-fuzzers.sh build-fuzz "${NIMBREL_FUZZ_SECONDS:-60}"
+}
+
+for stage in "${stages[@]}"; do
+    case "$stage" in
+        native | asan | windows | fuzz) "run_$stage" ;;
+        *) echo "check.sh: unknown stage '$stage' (native, asan, windows, fuzz)" >&2; exit 2 ;;
+    esac
+done
+banner "all checks passed"
