@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct BlockCase {
     std::vector<CloudLayer> layers;
     double upper_altitude_after;
 };
+
+// Test listings show the case by its name, not as raw bytes.
+void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
 
 class BlockDraws : public testing::TestWithParam<BlockCase> {};
 
