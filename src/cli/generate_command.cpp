@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -89,8 +90,15 @@ std::string TemporaryBeside(const std::string& target) {
     const std::size_t cut = target.find_last_of('/');
 #endif
     const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
-    return target.substr(0, name_start) + "." + target.substr(name_start) + "." +
-           std::to_string(QCoreApplication::applicationPid()) + ".tmp";
+    // The target's name shows whose temporary file it is; it is cut short (at a character
+    // boundary) so that a target name near the file system's limit of 255 bytes still fits.
+    std::size_t name_end = std::min(target.size(), name_start + 200);
+    while (name_end < target.size() &&
+           (static_cast<unsigned char>(target[name_end]) & 0xC0) == 0x80) {
+        --name_end;
+    }
+    return target.substr(0, name_start) + "." + target.substr(name_start, name_end - name_start) +
+           "." + std::to_string(QCoreApplication::applicationPid()) + ".tmp";
 }
 
 ThemeSettings ReadSettings(const QCommandLineParser& parser) {

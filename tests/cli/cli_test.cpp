@@ -290,6 +290,15 @@ TEST_F(CliTest, SameSeedGivesTheSameBytes_AnotherSeedOthers) {
     EXPECT_FALSE(ReadAll(first) == ReadAll(other));
 }
 
+// The temporary file beside the target must not need a longer name than the target itself.
+TEST_F(CliTest, TargetNameNearTheFileSystemLimitIsWritten) {
+    const QString target = Out(QString(251, QLatin1Char('a')) + QStringLiteral(".wtb"));
+    const Result result = Generate(target, QStringLiteral("5"));
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(target).fileName()});
+}
+
 TEST_F(CliTest, ClockSeedIsPrintedSoTheThemeCanBeMadeAgain) {
     const QString target = Out(QStringLiteral("clock.wtb"));
     const Result result =
