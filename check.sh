@@ -14,11 +14,27 @@ tools/install-deps.sh --test
 
 banner() { printf '\n==== %s ====\n' "$*"; }
 
+# ctest, with its counts added to the totals printed at the end.
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+run_ctest() {
+    local status=0
+    ctest "$@" 2>&1 | tee "$log" || status=$?
+    local total failures
+    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+    failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+    passed=$((passed + ${total:-0} - ${failures:-0}))
+    failed=$((failed + ${failures:-0}))
+    return "$status"
+}
+
 run_native() {
     banner "native build and tests"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j"$jobs"
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    run_ctest --test-dir build --output-on-failure -j"$jobs"
 }
 
 run_asan() {
@@ -27,7 +43,7 @@ run_asan() {
         -DNIMBREL_BUILD_BENCH=OFF >/dev/null
     cmake --build build-asan -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir build-asan --output-on-failure -j"$jobs"
+        run_ctest --test-dir build-asan --output-on-failure -j"$jobs"
 }
 
 run_windows() {
@@ -43,7 +59,7 @@ run_windows() {
     if [[ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WINEPREFIX")" ]]; then
         export NIMBREL_TEST_OTHER_VOLUME='Z:\dev\shm'
     fi
-    ctest --test-dir build-win --output-on-failure -j"$jobs"
+    run_ctest --test-dir build-win --output-on-failure -j"$jobs"
 }
 
 run_fuzz() {
@@ -61,3 +77,4 @@ for stage in "${stages[@]}"; do
     esac
 done
 banner "all checks passed"
+echo "check: $passed passed, $failed failed"
