@@ -1,7 +1,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <random>
 
@@ -21,9 +20,12 @@ class RandomSource {
     // which stays hi.
     virtual int RandomBetween(int lo, int hi) {
         const double r = Next();
-        const double value =
-            std::floor(static_cast<double>(lo) + static_cast<double>(hi - lo + 1) * r);
-        return std::min(hi, static_cast<int>(value));
+        const double value = static_cast<double>(lo) + static_cast<double>(hi - lo + 1) * r;
+        // floor: the value lies within lo..hi + 1, so it fits an int; truncation, stepped down
+        // for a negative value with a fraction, is exact and cheaper than the library's floor.
+        int result = static_cast<int>(value);
+        if (result > value) --result;
+        return std::min(hi, result);
     }
 };
 
