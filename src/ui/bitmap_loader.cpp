@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "theme/file_error.h"
 
@@ -12,6 +15,38 @@ namespace {
 
 constexpr const char* kReadBitmap = "cannot read bitmap";
 
+std::uint32_t LittleEndian(const QByteArray& bytes, int offset, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    }
+    return value;
+}
+
+// Qt's reader takes a BMP whose pixel rows are cut off and shows the missing rows black. A
+// damaged source bitmap should say so rather than quietly shape the weather: an uncompressed BMP
+// must hold all the rows its header announces.
+void CheckBitmapComplete(QFile& file, const QString& path) {
+    const QByteArray header = file.peek(34);
+    if (header.size() < 34 || !header.startsWith("BM")) return;
+    const std::uint32_t compression = LittleEndian(header, 30, 4);
+    if (compression != 0 && compression != 3) return;  // uncompressed, or with bit masks
+    const auto width = static_cast<std::int32_t>(LittleEndian(header, 18, 4));
+    const auto height = static_cast<std::int32_t>(LittleEndian(header, 22, 4));
+    const std::uint64_t bits = LittleEndian(header, 28, 2);
+    const std::uint64_t row =
+        (static_cast<std::uint64_t>(width < 0 ? 0 : width) * bits + 31) / 32 * 4;
+    const std::uint64_t rows =
+        static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
+    const std::uint64_t needed = LittleEndian(header, 10, 4) + row * rows;
+    const auto size = static_cast<std::uint64_t>(file.size());
+    if (size < needed) {
+        throw FileError(kReadBitmap, path.toStdString(),
+                        "the file is cut short (" + std::to_string(size) + " of " +
+                            std::to_string(needed) + " bytes)");
+    }
+}
+
 // Opens the file first, so a missing or locked file reports the system's reason rather than
 // the image reader's guess at a format.
 QImage ReadImage(const QString& path) {
@@ -19,6 +54,7 @@ QImage ReadImage(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(kReadBitmap, path.toStdString(), file.errorString().toStdString());
     }
+    CheckBitmapComplete(file, path);
     QImageReader reader(&file);
     QImage image = reader.read();
     if (image.isNull()) {

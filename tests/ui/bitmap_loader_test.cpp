@@ -72,6 +72,13 @@ TEST_F(BitmapLoaderTest, FailuresNameTheFileAndTheReason) {
     WriteBytes("empty.bmp", {});
     WriteBytes("text.bmp", "not a picture\n");
     ASSERT_TRUE(QDir(folder_.path()).mkdir("folder.bmp"));
+    QImage whole(40, 30, QImage::Format_Indexed8);
+    whole.setColorTable({qRgb(0, 0, 0), qRgb(200, 200, 200)});
+    whole.fill(1);
+    ASSERT_TRUE(whole.save(Path("whole.bmp"), "BMP"));
+    QFile saved(Path("whole.bmp"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    WriteBytes("cut.bmp", saved.readAll().chopped(40));
     const struct {
         const char* name;
         const char* reason;
@@ -80,6 +87,7 @@ TEST_F(BitmapLoaderTest, FailuresNameTheFileAndTheReason) {
         {"empty.bmp", "Unsupported image format"},
         {"text.bmp", "Unsupported image format"},
         {"folder.bmp", "directory"},
+        {"cut.bmp", "cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
