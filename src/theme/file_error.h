@@ -9,7 +9,7 @@ namespace nimbrel {
 // what() reads as one line for the user, e.g.
 //   cannot write theme file "/x/storm.wtb": No space left on device
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(std::string operation, std::string path, std::string reason)
         : std::runtime_error(operation + " \"" + path + "\": " + reason),
           operation_(std::move(operation)),
@@ -20,7 +20,7 @@ public:
     const std::string& path() const { return path_; }
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string operation_;
     std::string path_;
     std::string reason_;

@@ -18,7 +18,7 @@ struct SourceBitmap {
     std::uint32_t At(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return 0;
         return colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(x)];
+                       static_cast<std::size_t>(x)];
     }
 };
 

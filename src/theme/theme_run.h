@@ -11,7 +11,7 @@ namespace nimbrel {
 
 // The platform operations the writing run needs; src/host supplies the real ones.
 class ThemeFileOps {
-public:
+  public:
     virtual ~ThemeFileOps() = default;
     // True for an ordinary file at exactly that path (not a directory, not hidden or system).
     virtual bool FileExists(const std::string& path) = 0;

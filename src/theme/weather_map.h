@@ -7,7 +7,7 @@ namespace nimbrel {
 
 // One 64 x 64 map of the area. A colour is 0x00BBGGRR; x runs left to right, y top to bottom.
 class WeatherMap {
-public:
+  public:
     static constexpr int kSize = 64;
 
     WeatherMap() { cells_.fill(0); }
@@ -18,13 +18,15 @@ public:
 
     friend bool operator==(const WeatherMap&, const WeatherMap&) = default;
 
-private:
+  private:
     static constexpr int Index(int x, int y) { return y * kSize + x; }
     std::array<std::uint32_t, kSize * kSize> cells_;
 };
 
 // The sample the generator takes from a map colour: its blue component, the grey level of a grey.
-constexpr int BlueLevel(std::uint32_t colour) { return static_cast<int>((colour / 65536u) & 255u); }
+constexpr int BlueLevel(std::uint32_t colour) {
+    return static_cast<int>((colour / 65536u) & 255u);
+}
 
 // The three maps of a theme.
 struct MapSet {

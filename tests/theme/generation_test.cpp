@@ -51,7 +51,9 @@ struct BlockCase {
 };
 
 // Test listings show the case by its name, not as raw bytes.
-void PrintTo(const BlockCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BlockDraws : public testing::TestWithParam<BlockCase> {};
 
