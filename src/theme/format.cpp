@@ -1,15 +1,17 @@
 #include "format.h"
 
 #include <bit>
+#include <cassert>
+#include <cstring>
 #include <limits>
 
 namespace nimbrel {
 namespace {
 
 static_assert(std::numeric_limits<float>::is_iec559, "the file's floats are IEEE 754 single");
+static_assert(std::endian::native == std::endian::little, "the file's numbers are little-endian");
 
-// The fields of records, little-endian, into a buffer that holds them. A header or a whole block
-// goes to the stream in one piece, which keeps encoding cheap beside the writing of the file.
+// The fields of records, little-endian, written through a pointer into room made for them.
 class Record {
   public:
     explicit Record(std::uint8_t* out) : out_(out) {}
@@ -19,36 +21,36 @@ class Record {
 
     void PutInt16(std::int16_t value) {
         const auto bits = static_cast<std::uint16_t>(value);
-        *out_++ = static_cast<std::uint8_t>(bits);
-        *out_++ = static_cast<std::uint8_t>(bits >> 8);
+        out_[0] = static_cast<std::uint8_t>(bits);
+        out_[1] = static_cast<std::uint8_t>(bits >> 8);
+        out_ += 2;
     }
 
-    void PutInt32(std::int32_t value) {
-        const auto bits = static_cast<std::uint32_t>(value);
-        *out_++ = static_cast<std::uint8_t>(bits);
-        *out_++ = static_cast<std::uint8_t>(bits >> 8);
-        *out_++ = static_cast<std::uint8_t>(bits >> 16);
-        *out_++ = static_cast<std::uint8_t>(bits >> 24);
-    }
+    void PutInt32(std::int32_t value) { PutBits32(static_cast<std::uint32_t>(value)); }
 
-    void PutFloat(float value) {
-        for (std::uint8_t byte : MKS(value)) *out_++ = byte;
-    }
+    void PutFloat(float value) { PutBits32(std::bit_cast<std::uint32_t>(value)); }
 
     // Every number of a block is held in double; the file holds it in single precision.
     void PutFloat(double value) { PutFloat(static_cast<float>(value)); }
 
   private:
+    // A value's bytes in memory are already in the file's order.
+    void PutBits32(std::uint32_t bits) {
+        std::memcpy(out_, &bits, sizeof bits);
+        out_ += sizeof bits;
+    }
+
     std::uint8_t* out_;
 };
 
-// Lays out up to N bytes through `fill` and appends them to the stream in one piece.
-template <std::size_t N, typename Fill>
-void Append(ByteStream& stream, Fill fill) {
-    std::array<std::uint8_t, N> buffer;
-    Record out(buffer.data());
+// Makes room for `size` bytes at the end of the stream and lays them out through `fill`.
+template <typename Fill>
+void Append(ByteStream& stream, std::size_t size, Fill fill) {
+    const std::size_t start = stream.size();
+    stream.resize(start + size);
+    Record out(stream.data() + start);
     fill(out);
-    stream.insert(stream.end(), buffer.data(), out.end());
+    assert(out.end() == stream.data() + stream.size());
 }
 
 void WriteIndexRecord(Record& out, std::size_t count_clouds) {
@@ -112,7 +114,7 @@ std::array<std::uint8_t, 4> MKS(float value) {
 }
 
 void WriteFirstHeader(ByteStream& stream) {
-    Append<kFirstHeaderSize>(stream, [](Record& out) {
+    Append(stream, kFirstHeaderSize, [](Record& out) {
         out.PutInt32(9);
         out.PutByte(1);
         out.PutByte(0xFD);
@@ -120,7 +122,7 @@ void WriteFirstHeader(ByteStream& stream) {
 }
 
 void WriteGridHeader(ByteStream& stream) {
-    Append<kGridHeaderSize>(stream, [](Record& out) {
+    Append(stream, kGridHeaderSize, [](Record& out) {
         out.PutByte(2);
         out.PutByte(0xFD);
         out.PutInt32(count_x);
@@ -132,7 +134,7 @@ void WriteGridHeader(ByteStream& stream) {
 }
 
 void WriteWeatherBlock(ByteStream& stream, const WeatherBlock& block) {
-    Append<kMaxWeatherBlockSize>(stream, [&](Record& out) {
+    Append(stream, WeatherBlockSize(block.clouds.size()), [&](Record& out) {
         WriteIndexRecord(out, block.clouds.size());
         for (std::size_t i = 0; i < block.winds.size(); ++i) {
             WriteWindRecord(out, kWindAltitudes[i], block.winds[i]);

@@ -1,6 +1,8 @@
 #include "generation.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "round_half_even.h"
 
@@ -22,9 +24,20 @@ constexpr CloudClass kCloudClasses[] = {
     {181, CloudGroup::kCumulus, 6}, {255, CloudGroup::kCumulus, 8},
 };
 
+// The class of every level of the clouds map, looked up rather than searched for: the levels of
+// neighbouring cells differ, and a search mispredicts its way through the table.
+constexpr std::array<std::uint8_t, 256> kClassOfLevel = [] {
+    std::array<std::uint8_t, 256> classes{};
+    std::uint8_t row = 0;
+    for (int level = 0; level < 256; ++level) {
+        while (level > kCloudClasses[row].max_level) ++row;
+        classes[level] = row;
+    }
+    return classes;
+}();
+
 const CloudClass& ClassOf(int clouds_level) {
-    return *std::find_if(std::begin(kCloudClasses), std::end(kCloudClasses),
-                         [&](const CloudClass& c) { return clouds_level <= c.max_level; });
+    return kCloudClasses[kClassOfLevel[clouds_level]];
 }
 
 bool DrawThunderstorm(std::int32_t probability, RandomSource& random) {

@@ -11,9 +11,6 @@
 namespace nimbrel {
 namespace {
 
-// Blocks collect in memory and go to the file in pieces of about this size.
-constexpr std::size_t kChunkSize = 256 * 1024;
-
 std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -52,11 +49,12 @@ class TemporaryThemeFile {
     std::ofstream file_;
 };
 
-// Writes the blocks in file order, each as soon as it is built.
+// Builds the blocks in file order into memory and writes the theme in one piece: it is about a
+// megabyte, and one large write costs the system less than several smaller ones.
 void WriteBlocks(const MapSet& maps, const ThemeSettings& settings, GenerationState& state,
                  RandomSource& random, TemporaryThemeFile& file) {
     ByteStream stream;
-    stream.reserve(kChunkSize + kMaxWeatherBlockSize);
+    stream.reserve(kMaxThemeFileSize);
 
     WriteFirstHeader(stream);
     WriteWeatherBlock(stream, BuildWeatherBlock(maps, settings, true, 0, 0, state, random));
@@ -66,10 +64,6 @@ void WriteBlocks(const MapSet& maps, const ThemeSettings& settings, GenerationSt
         for (int x = 0; x < kGridSize; ++x) {
             WriteWeatherBlock(stream,
                               BuildWeatherBlock(maps, settings, false, x, y, state, random));
-            if (stream.size() >= kChunkSize) {
-                file.Write(stream);
-                stream.clear();
-            }
         }
     }
     file.Write(stream);

@@ -83,6 +83,16 @@ TEST(RoundHalfEven, RoundsTiesToTheEvenNeighbour) {
     for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
 }
 
+TEST(RoundHalfEven, KeepsWhatHasNoFractionBitForBit) {
+    const double keep[] = {-0.0, 0.0, 4503599627370497.0, -0x1.0p60, 0x1.0p70, HUGE_VAL, -HUGE_VAL};
+    for (double value : keep) {
+        const double rounded = RoundHalfEven(value);
+        EXPECT_EQ(rounded, value) << value;
+        EXPECT_EQ(std::signbit(rounded), std::signbit(value)) << value;
+    }
+    EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""))));
+}
+
 TEST(RoundHalfEven, IgnoresTheFloatingPointRoundingMode) {
     const int saved = std::fegetround();
     volatile double tie = 2.5;
