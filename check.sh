@@ -21,7 +21,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 run_ctest() {
     local status=0
-    ctest "$@" 2>&1 | tee "$log" || status=$?
+    ctest --no-tests=error "$@" 2>&1 | tee "$log" || status=$?
     local total failures
     total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
     failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
@@ -32,7 +32,8 @@ run_ctest() {
 
 run_native() {
     banner "native build and tests"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBREL_BUILD_TESTS=ON \
+        -DNIMBREL_BUILD_BENCH=ON >/dev/null
     cmake --build build -j"$jobs"
     run_ctest --test-dir build --output-on-failure -j"$jobs"
 }
@@ -40,7 +41,7 @@ run_native() {
 run_asan() {
     banner "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON \
-        -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+        -DNIMBREL_BUILD_TESTS=ON -DNIMBREL_BUILD_BENCH=OFF >/dev/null
     cmake --build build-asan -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_ctest --test-dir build-asan --output-on-failure -j"$jobs"
