@@ -126,25 +126,37 @@ bool Move(const char* from, const char* to, bool replace) {
     return true;
 }
 
+// Fills a new file beside `target` through `fill(fd)`, gives it `mode` when there is one, flushes
+// it and renames it onto `target` (without `replace`, never over an existing file): `target` goes
+// from the old file to the complete new one in one step. On failure the new file is removed and
+// FileError names `reported_path`; `target` keeps what it had.
+template <typename Fill>
+void WriteBesideAndMove(const std::string& target, bool replace, const mode_t* mode, Fill fill,
+                        const std::string& operation, const std::string& reported_path) {
+    std::string temporary;
+    Descriptor file = CreateTemporaryIn(FolderOf(target), temporary);
+    if (!file.valid()) Fail(operation, reported_path, errno);
+    const auto give_up = [&](int error) {
+        file.Close();
+        unlink(temporary.c_str());
+        Fail(operation, reported_path, error);
+    };
+    if (mode != nullptr) fchmod(file.get(), *mode & 07777);
+    if (!fill(file.get())) give_up(errno);
+    if (fsync(file.get()) != 0) give_up(errno);
+    if (!file.Close()) give_up(errno);
+    if (!Move(temporary.c_str(), target.c_str(), replace)) give_up(errno);
+    SyncFolder(FolderOf(target));
+}
+
 // Puts `temporary` at `target` on another volume: a complete, flushed copy beside the target
 // first, so that the target goes from the old file to the new one in one rename.
 void PlaceCopy(const std::string& temporary, const std::string& target, bool replace, mode_t mode) {
     Descriptor source(open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) Fail(kPlaceOperation, temporary, errno);
-    std::string copy;
-    Descriptor file = CreateTemporaryIn(FolderOf(target), copy);
-    if (!file.valid()) Fail(kPlaceOperation, target, errno);
-    const auto give_up = [&](int error) {
-        file.Close();
-        unlink(copy.c_str());
-        Fail(kPlaceOperation, target, error);
-    };
-    if (!CopyContent(source.get(), file.get())) give_up(errno);
-    fchmod(file.get(), mode & 07777);
-    if (fsync(file.get()) != 0) give_up(errno);
-    if (!file.Close()) give_up(errno);
-    if (!Move(copy.c_str(), target.c_str(), replace)) give_up(errno);
-    SyncFolder(FolderOf(target));
+    WriteBesideAndMove(
+        target, replace, &mode, [&](int fd) { return CopyContent(source.get(), fd); },
+        kPlaceOperation, target);
     // The file is in place; a temporary that will not go is emptied by the next run anyway.
     unlink(temporary.c_str());
 }
@@ -237,21 +249,10 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes,
         RefuseReadOnly(destination, existing, operation, path);
     }
 
-    std::string temporary;
-    Descriptor file = CreateTemporaryIn(FolderOf(destination), temporary);
-    if (!file.valid()) Fail(operation, path, errno);
-    const auto give_up = [&](int error) {
-        file.Close();
-        unlink(temporary.c_str());
-        Fail(operation, path, error);
-    };
     // The new file keeps the permissions of the one it replaces.
-    if (exists) fchmod(file.get(), existing.st_mode & 07777);
-    if (!WriteAll(file.get(), bytes)) give_up(errno);
-    if (fsync(file.get()) != 0) give_up(errno);
-    if (!file.Close()) give_up(errno);
-    if (std::rename(temporary.c_str(), destination.c_str()) != 0) give_up(errno);
-    SyncFolder(FolderOf(destination));
+    WriteBesideAndMove(
+        destination, true, exists ? &existing.st_mode : nullptr,
+        [&](int fd) { return WriteAll(fd, bytes); }, operation, path);
 }
 
 }  // namespace nimbrel
