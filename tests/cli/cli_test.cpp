@@ -179,6 +179,18 @@ class CliTest : public ::testing::Test {
         return RunCli(arguments + more);
     }
 
+    // The theme the library itself writes from these maps and settings, as GO does: the run's
+    // first draws come after the cuts already made with `random`.
+    QString LibraryTheme(const MapSet& maps, const ThemeSettings& settings, RandomSource& random,
+                         const QString& name) {
+        GenerationState state = BeginGeneration(settings, random);
+        HostThemeFileOps files;
+        const QString theme = Out(name + QStringLiteral(".wtb"));
+        WriteThemeFile(maps, settings, theme.toStdString(),
+                       Out(name + QStringLiteral(".tmp")).toStdString(), state, random, files);
+        return theme;
+    }
+
     QJsonObject Inspect(const QString& theme) {
         const Result result = RunCli({QStringLiteral("inspect"), theme});
         EXPECT_EQ(result.exit_code, 0) << Describe(result);
@@ -267,12 +279,7 @@ TEST_F(CliTest, MakesTheThemeAStartFollowedByGoMakes) {
         CutStartupMaps(LoadSourceBitmap(Sources(QLatin1String(kCloudsBitmap))),
                        LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
                        LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))), random);
-    GenerationState state = BeginGeneration(settings, random);
-    HostThemeFileOps files;
-    const QString expected = Out(QStringLiteral("window.wtb"));
-    WriteThemeFile(maps, settings, expected.toStdString(),
-                   Out(QStringLiteral("window.tmp")).toStdString(), state, random, files);
-
+    const QString expected = LibraryTheme(maps, settings, random, QStringLiteral("window"));
     EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
 }
 
@@ -350,11 +357,7 @@ TEST_F(CliTest, GivenCloudsMapReplacesItsCut) {
     maps.visibility = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))),
                                    kStartupCutLimit, random);
     const ThemeSettings settings = ClampToControls(ThemeSettings{});
-    GenerationState state = BeginGeneration(settings, random);
-    HostThemeFileOps files;
-    const QString expected = Out(QStringLiteral("expected.wtb"));
-    WriteThemeFile(maps, settings, expected.toStdString(),
-                   Out(QStringLiteral("expected.tmp")).toStdString(), state, random, files);
+    const QString expected = LibraryTheme(maps, settings, random, QStringLiteral("expected"));
     EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
 }
 
