@@ -21,13 +21,13 @@
 #include "host/file_system.h"
 #include "host/settings_file.h"
 #include "host/theme_location.h"
+#include "pictures/bitmap_loader.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
 #include "theme/theme_run.h"
 #include "theme/theme_settings.h"
-#include "ui/bitmap_loader.h"
 
 namespace nimbrel::cli {
 namespace {

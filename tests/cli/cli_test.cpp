@@ -24,12 +24,12 @@
 #endif
 
 #include "host/file_system.h"
+#include "pictures/bitmap_loader.h"
 #include "theme/generation.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
 #include "theme/theme_run.h"
 #include "theme/theme_settings.h"
-#include "ui/bitmap_loader.h"
 
 void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';

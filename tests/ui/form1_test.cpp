@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <QTest>
 
-#include "ui/bitmap_loader.h"
+#include "pictures/bitmap_loader.h"
 #include "ui/legends.h"
 #include "ui/map_preview.h"
 #include "ui_harness.h"

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "ui/bitmap_loader.h"
+#include "pictures/bitmap_loader.h"
 
 namespace nimbrel::test {
 

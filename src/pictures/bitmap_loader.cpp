@@ -1,4 +1,4 @@
-#include "ui/bitmap_loader.h"
+#include "pictures/bitmap_loader.h"
 
 #include <QFile>
 #include <QImage>
