@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +30,10 @@ class UsageError : public std::runtime_error {
 // user.
 int RunGenerate(const QStringList& arguments);
 int RunInspect(const QStringList& arguments);
+int RunRender(const QStringList& arguments);
+
+// The application object a command needs: `render` draws text, which takes Qt's GUI side.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv);
 
 // Writes `text` to standard output and makes sure it got there.
 void PrintToStdout(const std::string& text);

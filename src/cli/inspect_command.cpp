@@ -2,20 +2,16 @@
 // format's own name, the fixed ones included.
 
 #include <QCommandLineParser>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdint>
-#include <span>
-#include <stdexcept>
 #include <string>
 
 #include "command_line.h"
 #include "commands.h"
-#include "theme/file_error.h"
 #include "theme/format.h"
-#include "theme/theme_reader.h"
+#include "theme_file.h"
 
 namespace nimbrel::cli {
 namespace {
@@ -89,27 +85,9 @@ int RunInspect(const QStringList& arguments) {
         throw UsageError("give exactly one theme file", kCommand);
     }
     const QString file_name = parser.positionalArguments().first();
-    const std::string path = Utf8(file_name);
 
-    QFile file(file_name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError("cannot read theme file", path, Utf8(file.errorString()));
-    }
-    const qint64 size = file.size();
-    // No theme is larger than kMaxThemeFileSize; one byte more shows the reader that a longer file
-    // does not end where a theme ends, and a huge file is never read whole.
-    const QByteArray bytes = file.read(static_cast<qint64>(kMaxThemeFileSize) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        throw FileError("cannot read theme file", path, Utf8(file.errorString()));
-    }
-
-    ThemeContents theme;
-    try {
-        theme = ReadTheme(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())));
-    } catch (const ThemeFormatError& error) {
-        throw std::runtime_error(path + ": " + error.what());
-    }
+    const ThemeContents theme = ReadThemeFile(file_name);
+    const qint64 size = QFileInfo(file_name).size();
 
     QJsonArray cells;
     for (const ThemeCell& cell : theme.cells) {

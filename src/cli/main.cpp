@@ -21,6 +21,7 @@ constexpr const char* kProgramHelp =
     "Commands:\n"
     "  generate  Make a theme as a start of the window followed by GO does.\n"
     "  inspect   Check a theme file and print it as JSON.\n"
+    "  render    Draw a theme file as a picture.\n"
     "\n"
     "'nimbrel-cli <command> --help' lists the options of a command.\n";
 
@@ -40,6 +41,7 @@ int Run(const QStringList& arguments) {
     command_arguments.prepend(arguments[0]);
     if (command == QLatin1String("generate")) return RunGenerate(command_arguments);
     if (command == QLatin1String("inspect")) return RunInspect(command_arguments);
+    if (command == QLatin1String("render")) return RunRender(command_arguments);
     throw UsageError("unknown command \"" + command.toStdString() + "\"");
 }
 
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     try {
         // The application object gives the arguments in the platform's own encoding and the
         // image plugins; no window system is needed.
-        QCoreApplication application(argc, argv);
+        const auto application = MakeApplication(argc, argv);
         return Run(QCoreApplication::arguments());
     } catch (const UsageError& error) {
         PrintError(error.what());

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include "theme/weather_map.h"
+
+namespace nimbrel {
+
+// A map as a 64 x 64 picture, one pixel per cell, in the map's own colours.
+QImage MapToImage(const WeatherMap& map);
+
+// Writes the map as a 64 x 64 PNG that LoadMapImage (and so `--clouds-map` and its kin) reads
+// back unchanged. The file is written beside its place and renamed over it, so a failure leaves
+// an earlier file there whole. Throws FileError naming the path and the reason.
+void SaveMapImage(const WeatherMap& map, const QString& path);
+
+}  // namespace nimbrel
