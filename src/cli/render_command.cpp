@@ -67,23 +67,23 @@ int RunRender(const QStringList& arguments) {
              .arg(kDefaultCellSize),
          QStringLiteral("N")},
     });
-    if (!ParseCommandLine(parser, kCommand, QStringLiteral(" THEME.wtb --out PICTURE.png [options]"),
-                          arguments)) {
+    if (!ParseCommandLine(parser, kCommand,
+                          QStringLiteral(" THEME.wtb --out PICTURE.png [options]"), arguments)) {
         return kExitSuccess;
     }
     if (parser.positionalArguments().size() != 1) {
         throw UsageError("give exactly one theme file", kCommand);
     }
     const QString out = parser.value(QStringLiteral("out"));
-    if (out.isEmpty()) throw UsageError("give the picture's place with --out PICTURE.png", kCommand);
+    if (out.isEmpty())
+        throw UsageError("give the picture's place with --out PICTURE.png", kCommand);
     const int cell_size = parser.isSet(QStringLiteral("size"))
                               ? ParseCellSize(parser.value(QStringLiteral("size")))
                               : kDefaultCellSize;
 
     const QString theme_file = parser.positionalArguments().first();
     const ThemeContents theme = ReadThemeFile(theme_file);
-    const QImage picture =
-        RenderThemePicture(theme, QFileInfo(theme_file).fileName(), cell_size);
+    const QImage picture = RenderThemePicture(theme, QFileInfo(theme_file).fileName(), cell_size);
     if (out == QLatin1String("-")) {
         WritePngToStdout(picture);
     } else {

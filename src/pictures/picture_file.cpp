@@ -57,9 +57,8 @@ void WritePngToStdout(const QImage& image) {
     }
     const QString problem = WritePng(image, out);
     if (!problem.isEmpty() || !out.flush()) {
-        throw std::runtime_error(
-            "cannot write to standard output: " +
-            (problem.isEmpty() ? out.errorString() : problem).toStdString());
+        throw std::runtime_error("cannot write to standard output: " +
+                                 (problem.isEmpty() ? out.errorString() : problem).toStdString());
     }
 }
 

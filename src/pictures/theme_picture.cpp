@@ -34,7 +34,7 @@ constexpr QRgb kInk = qRgb(30, 30, 30);
 constexpr QRgb kUnlimited = qRgb(255, 255, 255);
 constexpr QRgb kStratus[] = {qRgb(150, 156, 168), qRgb(104, 110, 128)};  // 6/8, 8/8
 constexpr QRgb kCumulus[] = {qRgb(242, 240, 226), qRgb(218, 214, 188), qRgb(188, 182, 150),
-                             qRgb(152, 144, 104)};                        // 2, 4, 6, 8 eighths
+                             qRgb(152, 144, 104)};  // 2, 4, 6, 8 eighths
 constexpr QRgb kThunderstormCloud = qRgb(96, 60, 116);
 
 struct Stop {
@@ -51,7 +51,9 @@ QRgb Ramp(double value, std::initializer_list<Stop> stops) {
         const Stop& next = *(s + 1);
         if (value > next.at) continue;
         const double t = (value - s->at) / (next.at - s->at);
-        const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+        const auto mix = [t](int a, int b) {
+            return static_cast<int>(std::lround(a + (b - a) * t));
+        };
         return qRgb(mix(qRed(s->colour), qRed(next.colour)),
                     mix(qGreen(s->colour), qGreen(next.colour)),
                     mix(qBlue(s->colour), qBlue(next.colour)));
@@ -68,9 +70,8 @@ QPoint PanelOrigin(ThemePanel panel, int cell_size) {
     const int side = kGridSize * cell_size;
     const int column = panel == ThemePanel::Clouds || panel == ThemePanel::Visibility ? 0 : 1;
     const int row = panel == ThemePanel::Clouds || panel == ThemePanel::Heights ? 0 : 1;
-    return {kMargin + column * (side + kMargin),
-            kMargin + kTitleHeight + kHeadingHeight +
-                row * (side + kLegendHeight + kHeadingHeight)};
+    return {kMargin + column * (side + kMargin), kMargin + kTitleHeight + kHeadingHeight +
+                                                     row * (side + kLegendHeight + kHeadingHeight)};
 }
 
 class Painter {
@@ -149,8 +150,10 @@ class Painter {
         const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
         for (int i = 0; i < 3; ++i) {
             const int centre = at.x() + width * i / 2;
-            painter_.drawText(QRect(centre - (i == 0 ? 0 : i == 1 ? 30 : 60), below.y(), 60,
-                                    kLegendRow),
+            painter_.drawText(QRect(centre - (i == 0   ? 0
+                                              : i == 1 ? 30
+                                                       : 60),
+                                    below.y(), 60, kLegendRow),
                               alignments[i] | Qt::AlignVCenter, QString::number(marks[i]));
         }
     }
@@ -200,16 +203,19 @@ void DrawClouds(Painter& p, const ThemeContents& theme) {
         }
     }
     p.Frame(panel);
-    p.LegendRow(panel, 0, {{kClearSky, QStringLiteral("none")},
-                           {kStratus[0], QString()},
-                           {kStratus[1], QStringLiteral("stratus 6, 8/8")}});
-    p.LegendRow(panel, 1, {{kCumulus[0], QString()},
-                           {kCumulus[1], QString()},
-                           {kCumulus[2], QString()},
-                           {kCumulus[3], QStringLiteral("cumulus 2, 4, 6, 8/8")}});
-    p.LegendRow(panel, 2, {{kRainMark, QStringLiteral("rain")},
-                           {kSnowMark, QStringLiteral("snow")},
-                           {kThunderstormMark, QStringLiteral("thunderstorm")}});
+    p.LegendRow(panel, 0,
+                {{kClearSky, QStringLiteral("none")},
+                 {kStratus[0], QString()},
+                 {kStratus[1], QStringLiteral("stratus 6, 8/8")}});
+    p.LegendRow(panel, 1,
+                {{kCumulus[0], QString()},
+                 {kCumulus[1], QString()},
+                 {kCumulus[2], QString()},
+                 {kCumulus[3], QStringLiteral("cumulus 2, 4, 6, 8/8")}});
+    p.LegendRow(panel, 2,
+                {{kRainMark, QStringLiteral("rain")},
+                 {kSnowMark, QStringLiteral("snow")},
+                 {kThunderstormMark, QStringLiteral("thunderstorm")}});
 }
 
 void DrawHeights(Painter& p, const ThemeContents& theme) {
@@ -236,16 +242,16 @@ void DrawHeights(Painter& p, const ThemeContents& theme) {
     }
     p.Frame(panel);
     p.LegendBar(panel, 0, 0, kTopAltitude, AltitudeColour, QStringLiteral("altitude"));
-    p.LegendRow(panel, 2, {{0, QStringLiteral("cell: top above, base below")},
-                           {kClearSky, QStringLiteral("none")}});
+    p.LegendRow(
+        panel, 2,
+        {{0, QStringLiteral("cell: top above, base below")}, {kClearSky, QStringLiteral("none")}});
 }
 
 void DrawVisibility(Painter& p, const ThemeContents& theme) {
     const ThemePanel panel = ThemePanel::Visibility;
     p.Heading(panel, QStringLiteral("Visibility"));
-    p.Cells(theme, panel, [](const WeatherBlock& block) {
-        return VisibilityColour(block.visibility);
-    });
+    p.Cells(theme, panel,
+            [](const WeatherBlock& block) { return VisibilityColour(block.visibility); });
     p.Frame(panel);
     p.LegendBar(panel, 0, 0, kBestVisibility, VisibilityColour, QStringLiteral("visibility"));
     p.LegendRow(panel, 2, {{kUnlimited, QStringLiteral("unlimited")}});
@@ -276,9 +282,8 @@ void DrawArrow(QPainter& painter, QPointF centre, double direction, double speed
 void DrawTemperature(Painter& p, const ThemeContents& theme) {
     const ThemePanel panel = ThemePanel::Temperature;
     p.Heading(panel, QStringLiteral("Temperature and wind"));
-    p.Cells(theme, panel, [](const WeatherBlock& block) {
-        return TemperatureColour(block.temperature);
-    });
+    p.Cells(theme, panel,
+            [](const WeatherBlock& block) { return TemperatureColour(block.temperature); });
     QPainter& painter = p.painter();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -300,9 +305,10 @@ void DrawTemperature(Painter& p, const ThemeContents& theme) {
     painter.restore();
     p.Frame(panel);
     p.LegendBar(panel, 0, kColdest, kWarmest, TemperatureColour, QStringLiteral("temperature"));
-    p.LegendRow(panel, 2, {{0, QStringLiteral("wind %1 from %2°, arrows fly with it")
-                                   .arg(speed_shown)
-                                   .arg(direction_shown)}});
+    p.LegendRow(panel, 2,
+                {{0, QStringLiteral("wind %1 from %2°, arrows fly with it")
+                         .arg(speed_shown)
+                         .arg(direction_shown)}});
 }
 
 }  // namespace
@@ -348,9 +354,9 @@ QRgb VisibilityColour(double visibility) {
 }
 
 QRgb TemperatureColour(double temperature) {
-    return Ramp(temperature, {{kColdest, qRgb(36, 70, 190)},
-                              {0, qRgb(236, 236, 240)},
-                              {kWarmest, qRgb(200, 40, 30)}});
+    return Ramp(
+        temperature,
+        {{kColdest, qRgb(36, 70, 190)}, {0, qRgb(236, 236, 240)}, {kWarmest, qRgb(200, 40, 30)}});
 }
 
 QImage RenderThemePicture(const ThemeContents& theme, const QString& title, int cell_size) {

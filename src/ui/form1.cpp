@@ -24,6 +24,7 @@
 #include "ui/dialogs.h"
 #include "ui/legends.h"
 #include "ui/map_preview.h"
+#include "ui/paint_tool.h"
 
 namespace nimbrel {
 
@@ -46,6 +47,8 @@ struct Control {
     Kind kind;
     const char* text;
     int x, y, w, h;
+    int slot =
+        -1;  // place among the controls of its kind: Slider3 is slider 2, Picture21 preview 1
 };
 
 // Every visible control of the window, in focus order. Start values of sliders, check boxes and
@@ -55,40 +58,39 @@ constexpr Control kControls[] = {
     {"Label4", Kind::Label, "Height of Clouds", 352, 16, 81, 17},
     {"Label2", Kind::Label, "Visibility", 592, 16, 41, 17},
     {"Picture4", Kind::ScaleBar, "", 52, 24, 25, 209},
-    {"Picture20", Kind::Preview, "", 80, 32, 201, 201},
-    {"Picture21", Kind::Preview, "", 296, 32, 201, 201},
-    {"Picture22", Kind::Preview, "", 512, 32, 201, 201},
+    {"Picture20", Kind::Preview, "", 80, 32, 201, 201, 0},
+    {"Picture21", Kind::Preview, "", 296, 32, 201, 201, 1},
+    {"Picture22", Kind::Preview, "", 512, 32, 201, 201, 2},
     {"Picture5", Kind::LegendStrip, "", 71, 237, 649, 17},
-    {"Option1", Kind::OptionButton, "Matrix", 72, 280, 81, 25},
-    {"Option2", Kind::OptionButton, "Global", 72, 304, 73, 33},
+    {"Option1", Kind::OptionButton, "Matrix", 72, 280, 81, 25, 0},
+    {"Option2", Kind::OptionButton, "Global", 72, 304, 73, 33, 1},
+    {"Option3", Kind::OptionButton, "Paint", 72, 336, 81, 25, 2},
     {"Command1", Kind::PushButton, "GO", 64, 376, 65, 161},
     {"Label1", Kind::Label, "Minimal visibility", 240, 278, 81, 17},
-    {"Check3", Kind::CheckBox, "unlimited", 345, 269, 81, 33},
-    {"Slider1", Kind::Slider, "", 168, 296, 249, 33},
+    {"Check3", Kind::CheckBox, "unlimited", 345, 269, 81, 33, 2},
+    {"Slider1", Kind::Slider, "", 168, 296, 249, 33, 0},
     {"Label5", Kind::Label, "Thunderstorm probability", 248, 336, 129, 17},
-    {"Slider2", Kind::Slider, "", 168, 352, 249, 33},
+    {"Slider2", Kind::Slider, "", 168, 352, 249, 33, 1},
     {"Label6", Kind::Label, "Precipitation probability", 248, 392, 113, 15},
-    {"Slider3", Kind::Slider, "", 168, 408, 249, 33},
+    {"Slider3", Kind::Slider, "", 168, 408, 249, 33, 2},
     {"Label7", Kind::Label, "Average temperature", 512, 280, 113, 17},
-    {"Check1", Kind::CheckBox, "different", 640, 280, 81, 17},
-    {"Slider4", Kind::Slider, "", 456, 296, 249, 33},
+    {"Check1", Kind::CheckBox, "different", 640, 280, 81, 17, 0},
+    {"Slider4", Kind::Slider, "", 456, 296, 249, 33, 3},
     {"Label8", Kind::Label, "Average barometric pressure", 496, 336, 145, 17},
-    {"Check2", Kind::CheckBox, "different", 640, 336, 65, 17},
-    {"Slider5", Kind::Slider, "", 456, 352, 249, 33},
+    {"Check2", Kind::CheckBox, "different", 640, 336, 65, 17, 1},
+    {"Slider5", Kind::Slider, "", 456, 352, 249, 33, 4},
     {"Label13", Kind::Label, "Wind", 519, 392, 41, 15},
-    {"Check4", Kind::CheckBox, "turbulent", 576, 392, 81, 14},
-    {"Slider7", Kind::Slider, "", 456, 408, 249, 33},
+    {"Check4", Kind::CheckBox, "turbulent", 576, 392, 81, 14, 3},
+    {"Slider7", Kind::Slider, "", 456, 408, 249, 33, 6},
     {"Label9", Kind::Label, "Scale height of clouds", 560, 456, 113, 15},
-    {"Slider6", Kind::Slider, "", 512, 472, 193, 33},
-    {"Text1", Kind::TextBox, "", 176, 472, 81, 19},
+    {"Slider6", Kind::Slider, "", 512, 472, 193, 33, 5},
+    {"Text1", Kind::TextBox, "", 176, 472, 81, 19, 0},
     {"Label10", Kind::Label, ".WTB", 260, 475, 31, 15},
     {"Label11", Kind::Label, "Title", 320, 456, 41, 14},
-    {"Text2", Kind::TextBox, "", 312, 472, 155, 19},
+    {"Text2", Kind::TextBox, "", 312, 472, 155, 19, 1},
     {"Label12", Kind::Label, "Description", 184, 504, 153, 14},
-    {"Text3", Kind::TextBox, "", 176, 520, 521, 19},
+    {"Text3", Kind::TextBox, "", 176, 520, 521, 19, 2},
 };
-
-constexpr const char* kPreviewNames[] = {"Picture20", "Picture21", "Picture22"};
 
 struct SourceFile {
     const char* name;
@@ -99,10 +101,6 @@ constexpr SourceFile kSourceFiles[] = {
     {kCloudsBitmap, 0}, {kVisibilityBitmap, 2}, {kCloudHeightBitmap, 1}};
 
 const QString kTitle = QStringLiteral("FS Nimbrel 1.0a");
-
-QString Name(const char* prefix, int number) {
-    return QString::fromLatin1(prefix) + QString::number(number);
-}
 
 void ShowMessageBox(QMessageBox::Icon icon, const QString& text) {
     // No parent: the main window may be disabled, and a child of it would be too.
@@ -125,9 +123,9 @@ Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_pr
     setWindowTitle(kTitle);
     // Fixed size; keeping the window from being moved is up to the window manager.
     setFixedSize(764, 592);
-    BuildControls();
-    FitFontToControls();
+    FitFontToControls(BuildControls());
     ApplySettings(ThemeSettings{});
+    SetUpMapEditing();
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
     connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
     LoadStep();
@@ -138,8 +136,9 @@ Form1::~Form1() {
     delete form2_;
 }
 
-void Form1::BuildControls() {
+QList<QWidget*> Form1::BuildControls() {
     auto* mode = new QButtonGroup(this);
+    QList<QWidget*> texts;
     for (const Control& c : kControls) {
         const QString text = QString::fromLatin1(c.text);
         QWidget* widget = nullptr;
@@ -148,39 +147,49 @@ void Form1::BuildControls() {
                 auto* label = new QLabel(text, this);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 widget = label;
+                texts.append(label);
                 break;
             }
             case Kind::ScaleBar:
                 widget = new LegendPicture(LegendPicture::Kind::ScaleBar, {c.w, c.h}, this);
                 break;
             case Kind::LegendStrip:
-                widget = new LegendPicture(LegendPicture::Kind::LegendStrip, {c.w, c.h}, this);
+                legend_strip_ =
+                    new LegendPicture(LegendPicture::Kind::LegendStrip, {c.w, c.h}, this);
+                widget = legend_strip_;
                 break;
             case Kind::Preview:
-                widget = new MapPreview(this);
+                previews_[c.slot] = new MapPreview(this);
+                widget = previews_[c.slot];
                 break;
-            case Kind::OptionButton: {
-                auto* option = new QRadioButton(text, this);
-                mode->addButton(option);
-                widget = option;
+            case Kind::OptionButton:
+                modes_[c.slot] = new QRadioButton(text, this);
+                mode->addButton(modes_[c.slot]);
+                widget = modes_[c.slot];
+                texts.append(widget);
                 break;
-            }
             case Kind::PushButton:
-                widget = new QPushButton(text, this);
+                go_ = new QPushButton(text, this);
+                widget = go_;
                 break;
             case Kind::CheckBox:
-                widget = new QCheckBox(text, this);
+                checks_[c.slot] = new QCheckBox(text, this);
+                widget = checks_[c.slot];
+                texts.append(widget);
                 break;
             case Kind::Slider: {
                 auto* slider = new QSlider(Qt::Horizontal, this);
+                slider->setRange(kSliderRanges[c.slot].minimum, kSliderRanges[c.slot].maximum);
                 slider->setSingleStep(1);
                 slider->setPageStep(5);
+                sliders_[c.slot] = slider;
                 widget = slider;
                 break;
             }
             case Kind::TextBox: {
                 auto* line = new QLineEdit(this);
                 line->setMaxLength(std::numeric_limits<int>::max());  // text of any length
+                texts_[c.slot] = line;
                 widget = line;
                 break;
             }
@@ -189,76 +198,59 @@ void Form1::BuildControls() {
         widget->setGeometry(c.x, c.y, c.w, c.h);
     }
 
-    for (int i = 0; i < 7; ++i) {
-        auto* slider = findChild<QSlider*>(Name("Slider", i + 1));
-        slider->setRange(kSliderRanges[i].minimum, kSliderRanges[i].maximum);
-    }
-    matrix_mode_ = findChild<QRadioButton*>("Option1");
-    matrix_mode_->setChecked(true);
-    go_ = findChild<QPushButton*>("Command1");
+    modes_[0]->setChecked(true);
     go_->setEnabled(false);
-    file_name_ = findChild<QLineEdit*>("Text1");
+    file_name_ = texts_[0];
 
     for (int i = 0; i < 3; ++i) {
         boxes_[i] = QImage(kMapBoxSize, kMapBoxSize, QImage::Format_RGB32);
         boxes_[i].fill(palette().color(QPalette::Button));
-        previews_[i] = findChild<MapPreview*>(kPreviewNames[i]);
         connect(previews_[i], &MapPreview::pressed, this,
-                [this, i](QPoint position) { OnPreviewPressed(i, position); });
+                [this, i](QPoint position, Qt::MouseButton button) {
+                    OnPreviewPressed(i, position, button);
+                });
     }
+    return texts;
 }
 
-void Form1::FitFontToControls() {
-    QList<QWidget*> texts;
-    for (const Control& c : kControls) {
-        if (c.kind == Kind::Label || c.kind == Kind::CheckBox || c.kind == Kind::OptionButton) {
-            texts.append(findChild<QWidget*>(QString::fromLatin1(c.name)));
-        }
-    }
+void Form1::FitFontToControls(const QList<QWidget*>& texts) {
     FitFont(*this, texts, 8.0);
 }
 
 void Form1::ApplySettings(const ThemeSettings& settings) {
     ThemeSettings values = settings;
     const auto sliders = Sliders(values);
-    for (int i = 0; i < 7; ++i) findChild<QSlider*>(Name("Slider", i + 1))->setValue(*sliders[i]);
+    for (int i = 0; i < 7; ++i) sliders_[i]->setValue(*sliders[i]);
     // A value other than 0 and 1 leaves the box unchecked, as a run would count it.
     const auto checks = Checks(values);
-    for (int i = 0; i < 4; ++i) {
-        findChild<QCheckBox*>(Name("Check", i + 1))->setChecked(IsChecked(*checks[i]));
-    }
+    for (int i = 0; i < 4; ++i) checks_[i]->setChecked(IsChecked(*checks[i]));
     const std::string* texts[] = {&values.file_name, &values.title, &values.description};
-    for (int i = 0; i < 3; ++i) {
-        findChild<QLineEdit*>(Name("Text", i + 1))->setText(QString::fromStdString(*texts[i]));
-    }
+    for (int i = 0; i < 3; ++i) texts_[i]->setText(QString::fromStdString(*texts[i]));
 }
 
 ThemeSettings Form1::Settings() const {
     ThemeSettings settings;
     const auto sliders = Sliders(settings);
-    for (int i = 0; i < 7; ++i) *sliders[i] = findChild<QSlider*>(Name("Slider", i + 1))->value();
+    for (int i = 0; i < 7; ++i) *sliders[i] = sliders_[i]->value();
     const auto checks = Checks(settings);
-    for (int i = 0; i < 4; ++i) {
-        *checks[i] = findChild<QCheckBox*>(Name("Check", i + 1))->isChecked() ? 1 : 0;
-    }
+    for (int i = 0; i < 4; ++i) *checks[i] = checks_[i]->isChecked() ? 1 : 0;
     std::string* texts[] = {&settings.file_name, &settings.title, &settings.description};
-    for (int i = 0; i < 3; ++i) {
-        *texts[i] = findChild<QLineEdit*>(Name("Text", i + 1))->text().toStdString();
-    }
+    for (int i = 0; i < 3; ++i) *texts[i] = texts_[i]->text().toStdString();
     return settings;
 }
 
-MapSet Form1::Maps() const {
-    MapSet maps;
-    WeatherMap* targets[] = {&maps.clouds, &maps.cloud_height, &maps.visibility};
-    for (int i = 0; i < 3; ++i) {
-        for (int y = 0; y < WeatherMap::kSize; ++y) {
-            for (int x = 0; x < WeatherMap::kSize; ++x) {
-                targets[i]->Set(x, y, ToMapColour(boxes_[i].pixel(x, y)));
-            }
+WeatherMap Form1::MapAt(int index) const {
+    WeatherMap map;
+    for (int y = 0; y < WeatherMap::kSize; ++y) {
+        for (int x = 0; x < WeatherMap::kSize; ++x) {
+            map.Set(x, y, ToMapColour(boxes_[index].pixel(x, y)));
         }
     }
-    return maps;
+    return map;
+}
+
+MapSet Form1::Maps() const {
+    return {MapAt(0), MapAt(1), MapAt(2)};
 }
 
 std::string Form1::SettingsFile() const {
@@ -314,17 +306,19 @@ void Form1::StoreMap(int index, const WeatherMap& map) {
     }
 }
 
-void Form1::OnPreviewPressed(int index, QPoint position) {
-    if (matrix_mode_->isChecked()) {
-        StoreMap(index, CutRandomMap(sources_[index], kClickCutLimit, random_));
-    } else {
+void Form1::OnPreviewPressed(int index, QPoint position, Qt::MouseButton button) {
+    if (modes_[0]->isChecked()) {
+        ChangeMap(index, CutRandomMap(sources_[index], kClickCutLimit, random_),
+                  QStringLiteral("new piece"));
+    } else if (modes_[1]->isChecked()) {
         // The colour the pilot sees there, crosshair included. The rectangle is filled, so the
         // whole map takes the colour.
-        const QColor colour = QColor::fromRgb(previews_[index]->image().pixel(position));
-        QPainter painter(&boxes_[index]);
-        painter.fillRect(QRect(0, 0, WeatherMap::kSize, WeatherMap::kSize), colour);
+        WeatherMap filled;
+        filled.Fill(ToMapColour(previews_[index]->image().pixel(position)));
+        ChangeMap(index, filled, QStringLiteral("one colour"));
+    } else if (button == Qt::LeftButton) {
+        StartStroke(index, position);
     }
-    previews_[index]->Redraw(boxes_[index]);
 }
 
 void Form1::OnGo() {

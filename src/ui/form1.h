@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUndoStack>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -15,15 +16,19 @@
 #include "theme/theme_settings.h"
 #include "theme/weather_map.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 
 namespace nimbrel {
 
 class Form2;
 class Form3;
+class LegendPicture;
 class MapPreview;
+class PaintStroke;
 
 // The main window: three map previews with their legends, the edit mode, the sliders, check
 // boxes and text boxes of the theme's settings, and GO. Each start makes at most one theme: a
@@ -35,6 +40,8 @@ class Form1 : public QWidget {
     using EndProgram = std::function<void(int exit_status)>;
     // Shows a message to the user and returns when it is acknowledged.
     using ShowMessage = std::function<void(QMessageBox::Icon icon, const QString& text)>;
+    // Asks where to save a file, suggesting a name; empty when the pilot cancels.
+    using ChooseSaveFile = std::function<QString(const QString& suggested)>;
 
     // Builds the window with its start values, then restores the settings saved in the program
     // folder (the load step). The platform's parts come in from outside so tests can supply
@@ -57,14 +64,32 @@ class Form1 : public QWidget {
     static constexpr int kMapBoxSize = WeatherMap::kSize + 1;
     const QImage& MapBox(int index) const { return boxes_[static_cast<std::size_t>(index)]; }
 
+    // Replaces the dialog that asks where Ctrl+S saves a map.
+    void SetSaveFileChooser(ChooseSaveFile choose) { choose_save_file_ = std::move(choose); }
+    // Every map change, for undo and redo.
+    QUndoStack& UndoStack() { return undo_stack_; }
+
   private:
-    void BuildControls();
-    void FitFontToControls();
+    QList<QWidget*> BuildControls();
+    void FitFontToControls(const QList<QWidget*>& texts);
     void ApplySettings(const ThemeSettings& settings);
     void LoadStep();
     bool LoadSourceBitmaps();
-    void OnPreviewPressed(int index, QPoint position);
+    void OnPreviewPressed(int index, QPoint position, Qt::MouseButton button);
     void StoreMap(int index, const WeatherMap& map);
+    WeatherMap MapAt(int index) const;
+    // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_edit_commands.
+    void SetUpMapEditing();
+    void ChangeMap(int index, const WeatherMap& after, const QString& what);
+    void ShowMap(int index, const WeatherMap& map);
+    void StartStroke(int index, QPoint position);
+    void OnStrokeDragged(int index, QPoint position);
+    void FinishStroke();
+    void OnLegendClicked(QPoint position);
+    void ShowBrush();
+    void ResizeBrush(int change);
+    void OnPictureDropped(int index, const QString& path);
+    void SavePointedMap();
     void OnGo();
     void OnOverwriteAccepted();
     void OnOverwriteRefused();
@@ -90,9 +115,22 @@ class Form1 : public QWidget {
     // Picture20, Picture21, Picture22.
     std::array<MapPreview*, 3> previews_{};
 
-    QRadioButton* matrix_mode_ = nullptr;
+    // The controls, filled as they are built: Slider1..7, Check1..4, Text1..3, Option1..3.
+    std::array<QSlider*, 7> sliders_{};
+    std::array<QCheckBox*, 4> checks_{};
+    std::array<QLineEdit*, 3> texts_{};
+    std::array<QRadioButton*, 3> modes_{};  // "Matrix", "Global", "Paint"
+    LegendPicture* legend_strip_ = nullptr;
     QPushButton* go_ = nullptr;
     QLineEdit* file_name_ = nullptr;
+
+    // "Paint": each map's brush grey, the brush size, the stroke under way.
+    std::array<int, 3> brush_greys_{214, 123, 49};
+    int brush_radius_;
+    int stroke_map_ = -1;
+    std::unique_ptr<PaintStroke> stroke_;
+    QUndoStack undo_stack_;
+    ChooseSaveFile choose_save_file_;
     QPointer<Form2> form2_;
     std::unique_ptr<Form3> form3_;
 };

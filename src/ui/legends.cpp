@@ -1,6 +1,8 @@
 #include "ui/legends.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace nimbrel {
 
@@ -17,6 +19,7 @@ constexpr QRgb kDarkRed = qRgb(66, 0, 0);
 struct Square {
     int x;
     int grey;
+    int map;  // the map whose levels it shows: 0 clouds, 1 cloud height, 2 visibility
 };
 
 struct Word {
@@ -32,30 +35,30 @@ constexpr int kStripHeight = 15;
 
 constexpr Square kSquares[] = {
     // clouds: none, stratus, cumulus
-    {4, 0},
-    {48, 49},
-    {58, 66},
-    {68, 90},
-    {125, 123},
-    {135, 156},
-    {145, 181},
-    {155, 214},
+    {4, 0, 0},
+    {48, 49, 0},
+    {58, 66, 0},
+    {68, 90, 0},
+    {125, 123, 0},
+    {135, 156, 0},
+    {145, 181, 0},
+    {155, 214, 0},
     // cloud height, lower to higher
-    {284, 49},
-    {294, 66},
-    {304, 90},
-    {314, 123},
-    {324, 156},
-    {334, 181},
-    {344, 214},
+    {284, 49, 1},
+    {294, 66, 1},
+    {304, 90, 1},
+    {314, 123, 1},
+    {324, 156, 1},
+    {334, 181, 1},
+    {344, 214, 1},
     // visibility, good to bad
-    {503, 49},
-    {513, 66},
-    {523, 90},
-    {533, 123},
-    {543, 156},
-    {553, 181},
-    {563, 214},
+    {503, 49, 2},
+    {513, 66, 2},
+    {523, 90, 2},
+    {533, 123, 2},
+    {543, 156, 2},
+    {553, 181, 2},
+    {563, 214, 2},
 };
 
 constexpr Word kWords[] = {
@@ -65,6 +68,24 @@ constexpr Word kWords[] = {
 };
 
 }  // namespace
+
+std::optional<LegendSquare> LegendSquareAt(QPoint position) {
+    for (const Square& square : kSquares) {
+        if (QRect(square.x, kSquareTop, kSquareSize, kSquareSize).contains(position)) {
+            return LegendSquare{square.map, square.grey};
+        }
+    }
+    return std::nullopt;
+}
+
+QRect LegendSquareRect(LegendSquare wanted) {
+    for (const Square& square : kSquares) {
+        if (square.map == wanted.map && square.grey == wanted.grey) {
+            return {square.x, kSquareTop, kSquareSize, kSquareSize};
+        }
+    }
+    return {};
+}
 
 void DrawScaleBar(QImage& image, const QFont& font) {
     image.fill(kLegendBackground);
@@ -109,9 +130,21 @@ LegendPicture::LegendPicture(Kind kind, QSize size, QWidget* parent)
     }
 }
 
+void LegendPicture::SetMarks(QList<QRect> marks) {
+    marks_ = std::move(marks);
+    update();
+}
+
 void LegendPicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, image_);
+    painter.setPen(QPen(QColor(kMarkColour), 2));
+    for (const QRect& mark : marks_) painter.drawRect(mark.adjusted(-1, -1, 1, 1));
+}
+
+void LegendPicture::mousePressEvent(QMouseEvent* event) {
+    emit clicked(event->position().toPoint());
+    event->accept();
 }
 
 }  // namespace nimbrel

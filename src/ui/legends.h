@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QWidget>
+#include <optional>
 
 namespace nimbrel {
 
@@ -15,12 +18,34 @@ class LegendPicture : public QWidget {
 
     const QImage& image() const { return image_; }
 
+    // Frames drawn over the picture, e.g. around the chosen squares of the strip.
+    void SetMarks(QList<QRect> marks);
+    const QList<QRect>& marks() const { return marks_; }
+
+  signals:
+    void clicked(QPoint position);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     QImage image_;
+    QList<QRect> marks_;
 };
+
+// A grey square of the legend strip: the map it belongs to (0 clouds, 1 cloud height,
+// 2 visibility) and its grey level.
+struct LegendSquare {
+    int map;
+    int grey;
+};
+// The square at a position of the strip, if any, and where a square lies.
+std::optional<LegendSquare> LegendSquareAt(QPoint position);
+QRect LegendSquareRect(LegendSquare square);
+
+// The frame around a chosen square.
+inline constexpr QRgb kMarkColour = qRgb(220, 0, 0);
 
 // The legends' own light background.
 inline constexpr QRgb kLegendBackground = qRgb(231, 222, 231);

@@ -1,7 +1,11 @@
 #include "ui/map_preview.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include "ui/paint_tool.h"
 
 namespace nimbrel {
 
@@ -11,6 +15,8 @@ MapPreview::MapPreview(QWidget* parent)
     setLineWidth(kBorder);
     setFixedSize(kSize, kSize);
     image_.fill(palette().color(QPalette::Button));
+    setMouseTracking(true);
+    setAcceptDrops(true);
 }
 
 void MapPreview::DrawMap(const QImage& box) {
@@ -36,17 +42,81 @@ void MapPreview::DrawCrosshair() {
     update();
 }
 
+void MapPreview::SetBrushCursor(std::optional<int> radius) {
+    brush_radius_ = radius;
+    setCursor(radius ? Qt::CrossCursor : Qt::ArrowCursor);
+    update();
+}
+
 void MapPreview::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     painter.drawImage(contentsRect().topLeft(), image_);
+    if (brush_radius_ && pointer_) {
+        // The cells whose centres lie within the radius, with half a cell of room around them.
+        painter.setClipRect(contentsRect());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre =
+            CellCentreInPreview(CellUnder(*pointer_)) + QPointF(contentsRect().topLeft());
+        const double radius = CellsInPreview(*brush_radius_ + 0.5);
+        painter.setPen(QPen(Qt::white, 3));
+        painter.drawEllipse(centre, radius, radius);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawEllipse(centre, radius, radius);
+    }
+}
+
+QPoint MapPreview::InnerPosition(const QMouseEvent& event) const {
+    return event.position().toPoint() - contentsRect().topLeft();
 }
 
 void MapPreview::mousePressEvent(QMouseEvent* event) {
     // The border is not part of the picture: a press there is not a press on the map.
-    const QPoint position = event->position().toPoint() - contentsRect().topLeft();
-    if (image_.rect().contains(position)) emit pressed(position);
+    const QPoint position = InnerPosition(*event);
+    if (image_.rect().contains(position)) emit pressed(position, event->button());
     event->accept();
+}
+
+void MapPreview::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = InnerPosition(*event);
+    pointer_ = image_.rect().contains(position) ? std::optional(position) : std::nullopt;
+    if (event->buttons() & Qt::LeftButton) emit dragged(position);
+    if (brush_radius_) update();
+    event->accept();
+}
+
+void MapPreview::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit released(InnerPosition(*event));
+    event->accept();
+}
+
+void MapPreview::leaveEvent(QEvent* event) {
+    pointer_.reset();
+    update();
+    QFrame::leaveEvent(event);
+}
+
+void MapPreview::wheelEvent(QWheelEvent* event) {
+    // A notch is 15 degrees; touch pads send smaller steps, which add up.
+    wheel_angle_ += event->angleDelta().y();
+    const int notches = wheel_angle_ / 120;
+    wheel_angle_ -= notches * 120;
+    if (notches != 0) emit wheelTurned(notches);
+    event->accept();
+}
+
+void MapPreview::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && data->urls().size() == 1 && data->urls().first().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void MapPreview::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
+    event->acceptProposedAction();
+    emit fileDropped(data->urls().first().toLocalFile());
 }
 
 }  // namespace nimbrel

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
+#include <QString>
+#include <optional>
 
 namespace nimbrel {
 
@@ -31,16 +33,40 @@ class MapPreview : public QFrame {
     // The drawing, in inner-area coordinates.
     const QImage& image() const { return image_; }
 
+    // The brush circle of "Paint" around the cell under the pointer, `radius` in cells; none
+    // when empty. It is drawn over the picture, never into it.
+    void SetBrushCursor(std::optional<int> radius);
+    // Whether the pointer is over the inner area.
+    bool IsPointed() const { return pointer_.has_value(); }
+
   signals:
     // A mouse button went down on the inner area at `position` (inner-area coordinates).
-    void pressed(QPoint position);
+    void pressed(QPoint position, Qt::MouseButton button);
+    // The pointer moved with the left button held, and the left button came up.
+    void dragged(QPoint position);
+    void released(QPoint position);
+    // The wheel turned over the preview by this many notches (up is positive).
+    void wheelTurned(int notches);
+    // A file was dropped on the preview.
+    void fileDropped(const QString& path);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    QPoint InnerPosition(const QMouseEvent& event) const;
+
     QImage image_;
+    std::optional<int> brush_radius_;
+    std::optional<QPoint> pointer_;  // inner-area position of the pointer while over it
+    int wheel_angle_ = 0;            // eighths of a degree not yet a whole notch
 };
 
 }  // namespace nimbrel
