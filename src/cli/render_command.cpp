@@ -46,6 +46,15 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
 #ifndef _WIN32
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    // Without a desktop session Qt warns that it has no runtime folder, which the picture never
+    // needs; it would only hide the command's own messages.
+    static const QtMessageHandler qt_handler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:")))
+                return;
+            qt_handler(type, context, message);
+        });
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 

@@ -189,9 +189,8 @@ void DrawClouds(Painter& p, const ThemeContents& theme) {
         std::int32_t precip = PRECIPITATION_NONE;
         bool thunderstorm = false;
         for (const CloudLayer& layer : cell.block.clouds) {
-            if (layer.precip != PRECIPITATION_NONE && layer.type != CLOUDS_CIRRUS) {
-                precip = layer.precip;
-            }
+            // What falls from the lowest layer that brings any.
+            if (precip == PRECIPITATION_NONE && layer.type != CLOUDS_CIRRUS) precip = layer.precip;
             thunderstorm = thunderstorm || layer.type == CLOUDS_THUNDERSTORM;
         }
         if (precip != PRECIPITATION_NONE) {

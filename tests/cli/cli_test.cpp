@@ -25,6 +25,9 @@
 
 #include "host/file_system.h"
 #include "pictures/bitmap_loader.h"
+#include "pictures/map_picture.h"
+#include "pictures/theme_picture.h"
+#include "theme/format.h"
 #include "theme/generation.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
@@ -552,6 +555,217 @@ TEST_F(CliTest, InspectNamesTheOffsetWhereADamagedFileGoesWrong) {
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("nimbrel-cli: cannot read theme file \"") +
                                        absent + QStringLiteral("\": ")))
         << Describe(missing);
+}
+
+// Without --title and --description the descriptor takes both texts from the settings file.
+TEST_F(CliTest, DescriptorTextsComeFromTheSettingsFile) {
+    const QString settings = Out(QStringLiteral("texts.ini"));
+    WriteAll(settings,
+             " 10000\r\n 0\r\n 0\r\n 20\r\n 1025\r\n 50\r\n 10\r\n 1\r\n 1\r\n 0\r\n 0\r\n"
+             "name\r\nFog bank\r\nLow and grey\r\n");
+    const QString target = Out(QStringLiteral("texts.wtb"));
+    const Result result =
+        Generate(target, QStringLiteral("6"),
+                 {QStringLiteral("--companions"), QStringLiteral("--settings"), settings});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("texts.wt"))),
+              QByteArray("[Main]\r\nTitle = \"Fog bank\"\r\nDescription = \"Low and grey\"\r\n"
+                         "Version = 9.00\r\n"));
+}
+
+// A map saved by the window (Ctrl+S) and given back with --clouds-map makes the same theme as the
+// map itself: every colour survives the picture, not only the greys.
+TEST_F(CliTest, SavedMapPictureGivesTheSameThemeAsTheMap) {
+    WeatherMap map;
+    for (int y = 0; y < WeatherMap::kSize; ++y) {
+        for (int x = 0; x < WeatherMap::kSize; ++x) {
+            map.Set(x, y,
+                    static_cast<std::uint32_t>((x * 4) | (y * 4) << 8 | ((x * y) & 255) << 16));
+        }
+    }
+    const QString picture = Out(QStringLiteral("clouds-map.png"));
+    SaveMapImage(map, picture);
+    EXPECT_EQ(LoadMapImage(picture), map);
+
+    const QString target = Out(QStringLiteral("saved.wtb"));
+    const Result result =
+        Generate(target, QStringLiteral("77"), {QStringLiteral("--clouds-map"), picture});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+
+    SeededRandom random(77);
+    MapSet maps;
+    maps.clouds = map;
+    maps.cloud_height = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
+                                     kStartupCutLimit, random);
+    maps.visibility = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))),
+                                   kStartupCutLimit, random);
+    const QString expected =
+        LibraryTheme(maps, ClampToControls(ThemeSettings{}), random, QStringLiteral("expected"));
+    EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
+}
+
+// A block whose every field holds a value of its own: two stratus-group layers (the first with
+// rain, the second a thunderstorm) under the cirrus.
+WeatherBlock DistinctBlock() {
+    WeatherBlock block;
+    block.winds[0] = {11, 12, 13, 14};
+    block.winds[1] = {21, 22, 23, 24};
+    block.visibility = 3500;
+    block.clouds.push_back({CLOUDS_STRATUS, 1500, 2600, 6, TURBULENCE_MODERATE, PRECIPITATION_RAIN,
+                            PRECIPITATION_RATE_HEAVY});
+    block.clouds.push_back({CLOUDS_THUNDERSTORM, 3100, 9700, 7, TURBULENCE_LIGHT,
+                            PRECIPITATION_SNOW, PRECIPITATION_RATE_VERY_HEAVY});
+    block.clouds.push_back({CLOUDS_CIRRUS, 11000, 12000, 5, TURBULENCE_SEVERE, PRECIPITATION_NONE,
+                            PRECIPITATION_RATE_MODERATE});
+    block.temperature = -17;
+    block.pressure = 1013;
+    return block;
+}
+
+// A whole theme of that block, as global block and as every cell.
+QByteArray DistinctTheme() {
+    ByteStream stream;
+    const WeatherBlock block = DistinctBlock();
+    WriteFirstHeader(stream);
+    WriteWeatherBlock(stream, block);
+    WriteGridHeader(stream);
+    for (int i = 0; i < kCellBlockCount; ++i) WriteWeatherBlock(stream, block);
+    return QByteArray(reinterpret_cast<const char*>(stream.data()),
+                      static_cast<qsizetype>(stream.size()));
+}
+
+// `inspect` prints and `render` draws each field from its own place, so a field read from
+// another's place shows.
+TEST_F(CliTest, InspectAndRenderReadEveryFieldFromItsOwnPlace) {
+    const QString theme = Out(QStringLiteral("distinct.wtb"));
+    WriteAll(theme, DistinctTheme());
+
+    const QJsonObject json = Inspect(theme);
+    const WeatherBlock block = DistinctBlock();
+    for (const QJsonObject& printed : {json[QStringLiteral("global")].toObject(),
+                                       json[QStringLiteral("cells")].toArray()[4095].toObject()}) {
+        const QJsonArray winds = printed[QStringLiteral("winds")].toArray();
+        for (qsizetype i = 0; i < 2; ++i) {
+            const WindLayer& wind = block.winds[static_cast<std::size_t>(i)];
+            EXPECT_EQ(winds[i][QStringLiteral("speed")].toDouble(), wind.speed);
+            EXPECT_EQ(winds[i][QStringLiteral("gusts")].toDouble(), wind.gusts);
+            EXPECT_EQ(winds[i][QStringLiteral("direction")].toDouble(), wind.direction);
+            EXPECT_EQ(winds[i][QStringLiteral("direction_variation")].toDouble(),
+                      wind.direction_variation);
+        }
+        EXPECT_EQ(printed[QStringLiteral("visibility")][QStringLiteral("visibility")].toDouble(),
+                  3500.0);
+        const QJsonArray clouds = printed[QStringLiteral("clouds")].toArray();
+        ASSERT_EQ(clouds.size(), 3);
+        for (qsizetype i = 0; i < 3; ++i) {
+            const CloudLayer& layer = block.clouds[static_cast<std::size_t>(i)];
+            const QJsonValue cloud = clouds[i];
+            EXPECT_EQ(cloud[QStringLiteral("type")].toInt(), layer.type) << i;
+            // The format's field `tops` holds the layer's lower altitude, `base` its upper.
+            EXPECT_EQ(cloud[QStringLiteral("tops")].toDouble(), layer.lower) << i;
+            EXPECT_EQ(cloud[QStringLiteral("base")].toDouble(), layer.upper) << i;
+            EXPECT_EQ(cloud[QStringLiteral("coverage")].toInt(), layer.coverage) << i;
+            EXPECT_EQ(cloud[QStringLiteral("turbulence")].toInt(), layer.turbulence) << i;
+            EXPECT_EQ(cloud[QStringLiteral("precip")].toInt(), layer.precip) << i;
+            EXPECT_EQ(cloud[QStringLiteral("precip_rate")].toInt(), layer.precip_rate) << i;
+        }
+        EXPECT_EQ(printed[QStringLiteral("temperature")].toDouble(), -17.0);
+        EXPECT_EQ(printed[QStringLiteral("pressure")].toDouble(), 1013.0);
+    }
+
+    const QString picture_file = Out(QStringLiteral("distinct.png"));
+    const Result result = RunCli({QStringLiteral("render"), theme, QStringLiteral("--out"),
+                                  picture_file, QStringLiteral("--size"), QStringLiteral("6")});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    const QImage picture(picture_file);
+    ASSERT_FALSE(picture.isNull());
+    constexpr int kSize = 6;
+    const auto at = [&picture](ThemePanel panel, int x, int y, QPoint within) {
+        return picture.pixel(PanelCell(panel, x, y, kSize).topLeft() + within);
+    };
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{17, 63}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_EQ(at(ThemePanel::Clouds, x, y, {0, 0}), CloudColour(block));
+        EXPECT_NE(CloudColour(block), kClearSky);
+        EXPECT_EQ(at(ThemePanel::Clouds, x, y, {0, kSize - 1}), kRainMark);
+        EXPECT_EQ(at(ThemePanel::Clouds, x, y, {kSize - 1, 0}), kThunderstormMark);
+        // Top above: the thunderstorm's upper altitude; base below: the stratus's lower one.
+        EXPECT_EQ(at(ThemePanel::Heights, x, y, {0, 0}), AltitudeColour(9700));
+        EXPECT_EQ(at(ThemePanel::Heights, x, y, {0, kSize - 1}), AltitudeColour(1500));
+        EXPECT_EQ(at(ThemePanel::Visibility, x, y, {1, 1}), VisibilityColour(3500));
+        EXPECT_EQ(at(ThemePanel::Temperature, x, y, {kSize - 1, kSize - 1}),
+                  TemperatureColour(-17));
+    }
+}
+
+// Two halves of the clouds map, clear and heavy cumulus, show as two halves of the clouds panel;
+// the picture goes to a file or standard output at the size asked for; a damaged theme is
+// reported with its offset as `inspect` reports it, and nothing is written.
+TEST_F(CliTest, RenderDrawsTheThemeAndRefusesADamagedOne) {
+    QImage halves(64, 64, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 32; x < 64; ++x) halves.setPixel(x, y, qRgb(214, 214, 214));
+    }
+    const QString map = Out(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(map));
+    const QString theme = Out(QStringLiteral("halves.wtb"));
+    ASSERT_EQ(
+        Generate(theme, QStringLiteral("12"), {QStringLiteral("--clouds-map"), map}).exit_code, 0);
+
+    const QString picture_file = Out(QStringLiteral("halves.png"));
+    const Result result =
+        RunCli({QStringLiteral("render"), theme, QStringLiteral("--out"), picture_file});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.out, QString());
+    const QImage picture(picture_file);
+    WeatherBlock heavy_cumulus;
+    heavy_cumulus.clouds.push_back({CLOUDS_CUMULUS, 3000, 8000, 8, 0, 0, 2});
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(picture.pixel(PanelCell(ThemePanel::Clouds, x, y, 4).topLeft()),
+                      x < 32 ? kClearSky : CloudColour(heavy_cumulus))
+                << x << "," << y;
+        }
+    }
+
+    QProcess to_stdout;
+    to_stdout.start(kCli, {QStringLiteral("render"), theme, QStringLiteral("--out"),
+                           QStringLiteral("-"), QStringLiteral("--size"), QStringLiteral("9")});
+    ASSERT_TRUE(to_stdout.waitForFinished(60000));
+    EXPECT_EQ(to_stdout.exitCode(), 0);
+    const QImage piped = QImage::fromData(to_stdout.readAllStandardOutput(), "PNG");
+    ASSERT_FALSE(piped.isNull());
+    EXPECT_GT(piped.width(), picture.width() * 2);
+    EXPECT_EQ(piped.pixel(PanelCell(ThemePanel::Clouds, 40, 3, 9).center()),
+              CloudColour(heavy_cumulus));
+
+    QByteArray damaged = ReadAll(theme);
+    damaged[6] = '\x07';  // the global block's index record
+    const QString damaged_theme = Out(QStringLiteral("damaged.wtb"));
+    WriteAll(damaged_theme, damaged);
+    const QString unwritten = Out(QStringLiteral("unwritten.png"));
+    const Result refused =
+        RunCli({QStringLiteral("render"), damaged_theme, QStringLiteral("--out"), unwritten});
+    EXPECT_EQ(refused.exit_code, 1) << Describe(refused);
+    const Result inspected = RunCli({QStringLiteral("inspect"), damaged_theme});
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("nimbrel-cli: ") + damaged_theme +
+                                       QStringLiteral(": offset 6: ")))
+        << Describe(refused);
+    EXPECT_EQ(refused.err, inspected.err);
+    EXPECT_FALSE(QFileInfo::exists(unwritten));
+
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("render"), theme},
+          QStringList{QStringLiteral("render"), theme, QStringLiteral("--out"), unwritten,
+                      QStringLiteral("--size"), QStringLiteral("3")},
+          QStringList{QStringLiteral("render"), QStringLiteral("--out"), unwritten}}) {
+        const Result usage = RunCli(arguments);
+        EXPECT_EQ(usage.exit_code, 2) << Describe(usage);
+        EXPECT_TRUE(usage.err.contains(QStringLiteral("nimbrel-cli render --help")))
+            << Describe(usage);
+    }
+    EXPECT_FALSE(QFileInfo::exists(unwritten));
 }
 
 #ifndef _WIN32
