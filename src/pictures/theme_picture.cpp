@@ -137,7 +137,7 @@ class Painter {
     void LegendBar(ThemePanel panel, int row, double low, double high, ColourOf colour_of,
                    const QString& unit) {
         const QPoint at = LegendPlace(panel, row);
-        const int width = std::min(Side(), 260) - 84;
+        const int width = std::min(Side(), 260) - 100;
         for (int i = 0; i < width; ++i) {
             painter_.fillRect(at.x() + i, at.y() + 2, 1, kSwatch,
                               QColor(colour_of(low + (high - low) * i / (width - 1))));
