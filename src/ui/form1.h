@@ -126,7 +126,7 @@ class Form1 : public QWidget {
 
     // "Paint": each map's brush grey, the brush size, the stroke under way.
     std::array<int, 3> brush_greys_{214, 123, 49};
-    int brush_radius_;
+    int brush_radius_ = 0;
     int stroke_map_ = -1;
     std::unique_ptr<PaintStroke> stroke_;
     QUndoStack undo_stack_;
