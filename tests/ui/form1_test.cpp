@@ -48,6 +48,7 @@ TEST_F(Form1Test, ControlsSitAtTheirPlacesWithTheirTexts) {
         {"Picture5", "nimbrel::LegendPicture", "", {71, 237, 649, 17}},
         {"Option1", "QRadioButton", "Matrix", {72, 280, 81, 25}},
         {"Option2", "QRadioButton", "Global", {72, 304, 73, 33}},
+        {"Option3", "QRadioButton", "Paint", {72, 336, 81, 25}},
         {"Command1", "QPushButton", "GO", {64, 376, 65, 161}},
         {"Label1", "QLabel", "Minimal visibility", {240, 278, 81, 17}},
         {"Check3", "QCheckBox", "unlimited", {345, 269, 81, 33}},
@@ -117,8 +118,8 @@ TEST_F(Form1Test, ControlsStartWithTheirStartValues) {
     const struct {
         const char* name;
         bool checked;
-    } boxes[] = {{"Check1", true},  {"Check2", true},  {"Check3", false},
-                 {"Check4", false}, {"Option1", true}, {"Option2", false}};
+    } boxes[] = {{"Check1", true},  {"Check2", true},   {"Check3", false}, {"Check4", false},
+                 {"Option1", true}, {"Option2", false}, {"Option3", false}};
     for (const auto& b : boxes) {
         EXPECT_EQ(Child<QAbstractButton>(b.name)->isChecked(), b.checked) << b.name;
     }
@@ -155,9 +156,14 @@ TEST_F(Form1Test, OptionButtonsFormOneGroup) {
     QTest::mouseClick(global, Qt::LeftButton);
     EXPECT_TRUE(global->isChecked());
     EXPECT_FALSE(matrix->isChecked());
+    auto* paint = Child<QRadioButton>("Option3");
+    QTest::mouseClick(paint, Qt::LeftButton);
+    EXPECT_TRUE(paint->isChecked());
+    EXPECT_FALSE(global->isChecked());
     QTest::mouseClick(matrix, Qt::LeftButton);
     EXPECT_TRUE(matrix->isChecked());
     EXPECT_FALSE(global->isChecked());
+    EXPECT_FALSE(paint->isChecked());
 }
 
 // Any change of the file name enables GO, also one back to empty; nothing disables it.
