@@ -2,9 +2,7 @@
 // given as pictures), the settings from a settings file (or the start values) and a known seed.
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -17,16 +15,15 @@
 
 #include "command_line.h"
 #include "commands.h"
-#include "host/companion_files.h"
 #include "host/file_system.h"
 #include "host/settings_file.h"
 #include "host/theme_location.h"
+#include "host/theme_maker.h"
 #include "pictures/bitmap_loader.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
-#include "theme/theme_run.h"
 #include "theme/theme_settings.h"
 
 namespace nimbrel::cli {
@@ -81,24 +78,29 @@ bool EndsWithWtb(const std::string& path) {
     return tail == ".wtb";
 }
 
-// The temporary file of an --out target: beside it, so that putting it in place is a rename
-// within one folder, and named per process, so that two runs never share one.
-std::string TemporaryBeside(const std::string& target) {
-#ifdef _WIN32
-    const std::size_t cut = target.find_last_of("/\\:");
-#else
-    const std::size_t cut = target.find_last_of('/');
-#endif
-    const std::size_t name_start = cut == std::string::npos ? 0 : cut + 1;
-    // The target's name shows whose temporary file it is; it is cut short (at a character
-    // boundary) so that a target name near the file system's limit of 255 bytes still fits.
-    std::size_t name_end = std::min(target.size(), name_start + 200);
-    while (name_end < target.size() &&
-           (static_cast<unsigned char>(target[name_end]) & 0xC0) == 0x80) {
-        --name_end;
+// The theme's name for --name: a name, not a path. A trailing ".wtb" is taken off, as the
+// extension is added anyway.
+std::string ThemeName(const std::string& text) {
+    std::string name = EndsWithWtb(text) ? text.substr(0, text.size() - 4) : text;
+    const bool path_like = name.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos;
+    if (name.empty() || name == "." || name == ".." || path_like) {
+        throw UsageError("--name takes a theme name without folders (not \"" + text +
+                             "\"); give a path with --out FILE.wtb",
+                         kCommand);
     }
-    return target.substr(0, name_start) + "." + target.substr(name_start, name_end - name_start) +
-           "." + std::to_string(QCoreApplication::applicationPid()) + ".tmp";
+    return name;
+}
+
+// A text of the descriptor: one line of it, so a line break would add lines of its own.
+std::optional<std::string> DescriptorText(const QCommandLineParser& parser, const char* option) {
+    const QString name = QLatin1String(option);
+    if (!parser.isSet(name)) return std::nullopt;
+    const std::string text = Utf8(parser.value(name));
+    if (text.find_first_of("\r\n") != std::string::npos) {
+        throw UsageError(std::string("--") + option + " takes one line; it holds a line break",
+                         kCommand);
+    }
+    return text;
 }
 
 ThemeSettings ReadSettings(const QCommandLineParser& parser) {
@@ -107,15 +109,10 @@ ThemeSettings ReadSettings(const QCommandLineParser& parser) {
         const QString file = parser.value(QStringLiteral("settings"));
         const std::string path = Utf8(file);
         // LoadSettings passes over a missing file as the window does at its first start; a file
-        // named on the command line is meant to be there.
-        if (!FileExists(path)) {
-            QFile probe(file);
-            const std::string reason = probe.open(QIODevice::ReadOnly) ? "not an ordinary file"
-                                                                       : Utf8(probe.errorString());
-            throw FileError("cannot read settings file", path, reason);
-        }
+        // named on the command line is meant to be there, and meant to be used whole.
+        RequireOrdinaryFile(path, "cannot read settings file");
         if (const std::optional<std::string> message = LoadSettings(path, settings)) {
-            std::fprintf(stderr, "nimbrel-cli: warning: %s\n", message->c_str());
+            throw std::runtime_error(*message);
         }
     }
     return ClampToControls(settings);
@@ -209,6 +206,9 @@ int RunGenerate(const QStringList& arguments) {
             "the thumbnail are written",
             kCommand);
     }
+    const std::string name = to_name ? ThemeName(Utf8(parser.value(QStringLiteral("name")))) : "";
+    const std::optional<std::string> title = DescriptorText(parser, "title");
+    const std::optional<std::string> description = DescriptorText(parser, "description");
     const bool seeded = parser.isSet(QStringLiteral("seed"));
     const std::uint64_t seed =
         seeded ? ParseSeed(parser.value(QStringLiteral("seed"))) : ClockSeed();
@@ -218,31 +218,19 @@ int RunGenerate(const QStringList& arguments) {
     const ThemeSettings settings = ReadSettings(parser);
     const MapSet maps = MakeMaps(parser, random);
 
-    std::string target;
-    std::string temporary;
+    ThemeOrder order;
     if (to_file) {
-        target = out;
-        temporary = TemporaryBeside(target);
+        order.target = out;
     } else {
         std::string simulator_folder;
-        target = ResolveThemeTarget(Utf8(parser.value(QStringLiteral("name"))), simulator_folder,
-                                    ProgramFolder());
-        temporary = ProgramFile("wtemp.bgl");
+        order.target = ResolveThemeTarget(name, simulator_folder, ProgramFolder());
     }
-
-    GenerationState state = BeginGeneration(settings, random);
-    HostThemeFileOps files;
-    WriteThemeFile(maps, settings, target, temporary, state, random, files);
-
-    if (companions) {
-        const auto text = [&parser](const char* option, const std::string& fallback) {
-            const QString name = QLatin1String(option);
-            return parser.isSet(name) ? Utf8(parser.value(name)) : fallback;
-        };
-        WriteCompanionFiles(target, ProgramFolder(), text("title", settings.title),
-                            text("description", settings.description));
-    }
-    PrintToStdout("wrote " + target + "\n");
+    order.program_folder = ProgramFolder();
+    order.companions = companions;
+    order.title = title.value_or(settings.title);
+    order.description = description.value_or(settings.description);
+    MakeTheme(maps, settings, order, random);
+    PrintToStdout("wrote " + order.target + "\n");
     return kExitSuccess;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "host/file_system.h"
 #include "theme/file_error.h"
 #include "theme/format.h"
 
@@ -14,6 +15,7 @@ namespace nimbrel::cli {
 
 ThemeContents ReadThemeFile(const QString& file_name) {
     const std::string path = Utf8(file_name);
+    RequireOrdinaryFile(path, "cannot read theme file");  // a FIFO would block the opening
     QFile file(file_name);
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError("cannot read theme file", path, Utf8(file.errorString()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,19 +40,51 @@ void PlaceFile(const std::string& temporary, const std::string& target, bool rep
 // system's reason.
 std::string ReadFileBytes(const std::string& path, const std::string& operation);
 
-// Writes `bytes` to `path` through a temporary file beside it, flushed, then put in place, so the
-// old file stays whole until the new one is complete. A file there that is read-only is not
-// replaced: that fails with the reason "Permission denied". Throws FileError with `operation`.
-void WriteFileReplacing(const std::string& path, std::string_view bytes,
-                        const std::string& operation);
+// Writes `bytes` as the file at `path`, the one way the program writes a file: into a temporary
+// file created exclusively (never through a link, never an existing file) under a name nobody can
+// foretell, in the folder of the file finally written, so that no write needs another folder to be
+// writable. The temporary file is flushed, given the mode (and where allowed the owner and group)
+// of the file it replaces, and renamed onto it in one step; on any failure it is removed and the
+// old file stays whole. With `replace`, an ordinary file there is replaced (a read-only one is
+// refused with "Permission denied"); without, any file there makes it fail and stays as it was.
+// A symbolic link at `path` is written through, as editors do: the link stays and the file it
+// names gets the new content. Before the first write into a folder, the temporary files that
+// ended runs left there are removed (RemoveLeftovers). Throws FileError with `operation`, or
+// "cannot put file in place" for the last step, the path and the system's reason.
+void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
+                  const std::string& operation);
+
+// WriteNewFile replacing what is there.
+inline void WriteFileReplacing(const std::string& path, std::string_view bytes,
+                               const std::string& operation) {
+    WriteNewFile(path, bytes, true, operation);
+}
+
+// Fails with FileError(`operation`, path, reason) unless `path` names an ordinary file (a link
+// counts by what it names). It looks without opening, so a FIFO, socket or device never blocks
+// the program: those are refused with the reason "not an ordinary file".
+void RequireOrdinaryFile(const std::string& path, const std::string& operation);
+
+// The temporary files of WriteNewFile are named ".nimbrel-PID-RANDOM.tmp": the writer's process
+// number, then 16 random hexadecimal digits.
+std::string TemporaryFileName(unsigned long process_id);
+
+// The writer's process number when `name` is a temporary file name of this program: the present
+// pattern, or those of earlier versions (".nimbrel-PID-N.tmp", and ".NAME.wtb.PID.tmp" of the
+// command-line tool). Nothing for every other name.
+std::optional<unsigned long> TemporaryFileWriter(std::string_view name);
+
+// Removes from `folder` the temporary files of this program (TemporaryFileWriter) whose writer
+// has ended, or that are older than a day: only ordinary files of this user, never a link or
+// anything else. Each folder is swept once per run; failures are passed over.
+void RemoveLeftovers(const std::string& folder);
 
 // The host's operations for the theme writing run.
 class HostThemeFileOps final : public ThemeFileOps {
   public:
     bool FileExists(const std::string& path) override { return nimbrel::FileExists(path); }
-    void PutInPlace(const std::string& temporary, const std::string& target,
-                    bool replace) override {
-        PlaceFile(temporary, target, replace);
+    void WriteFile(const std::string& target, std::string_view bytes, bool replace) override {
+        WriteNewFile(target, bytes, replace, "cannot write theme file");
     }
 };
 

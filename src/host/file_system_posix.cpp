@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -63,15 +68,14 @@ void SyncFolder(const std::string& folder) {
     if (handle.valid()) fsync(handle.get());
 }
 
-// A new, empty file in `folder` under a name of its own, so that renaming it over a file of the
-// folder stays on one volume.
+// A new, empty file in `folder` under a name nobody can foretell, created exclusively and never
+// through a link, so that renaming it over a file of the folder stays on one volume.
 Descriptor CreateTemporaryIn(const std::string& folder, std::string& name) {
-    static unsigned counter = 0;
-    const std::string stem = folder + "/.nimbrel-" + std::to_string(getpid()) + "-";
     for (int attempt = 0;; ++attempt) {
-        name = stem + std::to_string(++counter) + ".tmp";
-        Descriptor file(open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (file.valid() || errno != EEXIST || attempt == 100) return file;
+        name = folder + "/" + TemporaryFileName(static_cast<unsigned long>(getpid()));
+        Descriptor file(
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.valid() || errno != EEXIST || attempt == 10) return file;
     }
 }
 
@@ -126,26 +130,36 @@ bool Move(const char* from, const char* to, bool replace) {
     return true;
 }
 
-// Fills a new file beside `target` through `fill(fd)`, gives it `mode` when there is one, flushes
-// it and renames it onto `target` (without `replace`, never over an existing file): `target` goes
-// from the old file to the complete new one in one step. On failure the new file is removed and
-// FileError names `reported_path`; `target` keeps what it had.
+// Fills a new file beside `target` through `fill(fd)`, gives it the mode, owner and group of
+// `existing` when there is one, flushes it and renames it onto `target` (without `replace`, never
+// over an existing file): `target` goes from the old file to the complete new one in one step. On
+// failure the new file is removed and FileError names `reported_path`; `target` keeps what it had.
 template <typename Fill>
-void WriteBesideAndMove(const std::string& target, bool replace, const mode_t* mode, Fill fill,
-                        const std::string& operation, const std::string& reported_path) {
+void WriteBesideAndMove(const std::string& target, bool replace, const struct stat* existing,
+                        Fill fill, const std::string& operation, const std::string& reported_path) {
+    RemoveLeftovers(FolderOf(target));
     std::string temporary;
     Descriptor file = CreateTemporaryIn(FolderOf(target), temporary);
     if (!file.valid()) Fail(operation, reported_path, errno);
-    const auto give_up = [&](int error) {
+    const auto give_up = [&](const std::string& failed, int error) {
         file.Close();
         unlink(temporary.c_str());
-        Fail(operation, reported_path, error);
+        Fail(failed, reported_path, error);
     };
-    if (mode != nullptr) fchmod(file.get(), *mode & 07777);
-    if (!fill(file.get())) give_up(errno);
-    if (fsync(file.get()) != 0) give_up(errno);
-    if (!file.Close()) give_up(errno);
-    if (!Move(temporary.c_str(), target.c_str(), replace)) give_up(errno);
+    if (existing != nullptr) {
+        // The owner first: changing it may clear the set-id bits the mode then gives back. Only
+        // root may give a file away, so for others a different owner is passed over.
+        struct stat created;
+        if (fstat(file.get(), &created) == 0 &&
+            (created.st_uid != existing->st_uid || created.st_gid != existing->st_gid)) {
+            (void)!fchown(file.get(), existing->st_uid, existing->st_gid);
+        }
+        fchmod(file.get(), existing->st_mode & 07777);
+    }
+    if (!fill(file.get())) give_up(operation, errno);
+    if (fsync(file.get()) != 0) give_up(operation, errno);
+    if (!file.Close()) give_up(operation, errno);
+    if (!Move(temporary.c_str(), target.c_str(), replace)) give_up(kPlaceOperation, errno);
     SyncFolder(FolderOf(target));
 }
 
@@ -154,21 +168,40 @@ void WriteBesideAndMove(const std::string& target, bool replace, const mode_t* m
 void PlaceCopy(const std::string& temporary, const std::string& target, bool replace, mode_t mode) {
     Descriptor source(open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) Fail(kPlaceOperation, temporary, errno);
+    struct stat existing = {};
+    existing.st_mode = mode;
+    existing.st_uid = geteuid();
+    existing.st_gid = getegid();
     WriteBesideAndMove(
-        target, replace, &mode, [&](int fd) { return CopyContent(source.get(), fd); },
+        target, replace, &existing, [&](int fd) { return CopyContent(source.get(), fd); },
         kPlaceOperation, target);
     // The file is in place; a temporary that will not go is emptied by the next run anyway.
     unlink(temporary.c_str());
 }
 
 // Where a symbolic link at `path` points, so that writing through it keeps the link; the path
-// itself otherwise.
-std::string ResolveLink(const std::string& path) {
+// itself otherwise. As the system does for opening, a link in a shared folder (sticky, writable
+// for all) is only followed when it belongs to this user or to the folder's owner: another user's
+// link there is a trap, refused with "Permission denied".
+std::string ResolveLink(const std::string& path, const std::string& operation) {
     struct stat link_status;
     if (lstat(path.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) return path;
+    struct stat folder;
+    if (link_status.st_uid != geteuid() && stat(FolderOf(path).c_str(), &folder) == 0 &&
+        (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+        link_status.st_uid != folder.st_uid) {
+        Fail(operation, path, EACCES);
+    }
     const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                                &std::free);
     return resolved ? std::string(resolved.get()) : path;
+}
+
+// The process that wrote a temporary file has ended; a process of another user still counts.
+bool ProcessEnded(unsigned long process_id) {
+    const auto number = static_cast<pid_t>(process_id);
+    if (number <= 0 || static_cast<unsigned long>(number) != process_id) return false;
+    return kill(number, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -221,8 +254,13 @@ void PlaceFile(const std::string& temporary, const std::string& target, bool rep
 }
 
 std::string ReadFileBytes(const std::string& path, const std::string& operation) {
-    Descriptor file(open(SystemPath(path, operation), O_RDONLY | O_CLOEXEC));
+    // Without waiting: a FIFO or device would otherwise hold the program in open() for ever.
+    Descriptor file(open(SystemPath(path, operation), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) Fail(operation, path, errno);
+    struct stat status;
+    if (fstat(file.get(), &status) != 0) Fail(operation, path, errno);
+    if (S_ISDIR(status.st_mode)) Fail(operation, path, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw FileError(operation, path, "not an ordinary file");
     std::string bytes;
     auto buffer = std::make_unique<char[]>(1 << 16);
     for (;;) {
@@ -236,23 +274,57 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation)
     }
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes,
-                        const std::string& operation) {
+void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
+                  const std::string& operation) {
     SystemPath(path, operation);
-    const std::string destination = ResolveLink(path);
+    const std::string destination = ResolveLink(path, operation);
 
     struct stat existing;
     const bool exists = stat(destination.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) Fail(operation, path, errno);
-    if (exists) {
+    if (exists && replace) {
         if (S_ISDIR(existing.st_mode)) Fail(operation, path, EISDIR);
         RefuseReadOnly(destination, existing, operation, path);
     }
 
     // The new file keeps the permissions of the one it replaces.
     WriteBesideAndMove(
-        destination, true, exists ? &existing.st_mode : nullptr,
+        destination, replace, exists && replace ? &existing : nullptr,
         [&](int fd) { return WriteAll(fd, bytes); }, operation, path);
+}
+
+void RequireOrdinaryFile(const std::string& path, const std::string& operation) {
+    struct stat status;
+    if (stat(SystemPath(path, operation), &status) != 0) Fail(operation, path, errno);
+    if (!S_ISREG(status.st_mode)) throw FileError(operation, path, "not an ordinary file");
+}
+
+void RemoveLeftovers(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    const auto close_listing = [](DIR* listing) { closedir(listing); };
+    const std::unique_ptr<DIR, decltype(close_listing)> listing(opendir(folder.c_str()),
+                                                                close_listing);
+    if (!listing) return;
+    const int folder_fd = dirfd(listing.get());
+    constexpr time_t kDay = 24 * 60 * 60;
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::optional<unsigned long> writer = TemporaryFileWriter(entry->d_name);
+        if (!writer || *writer == static_cast<unsigned long>(getpid())) continue;
+        struct stat status;
+        if (fstatat(folder_fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != geteuid() || status.st_nlink != 1) {
+            continue;
+        }
+        if (ProcessEnded(*writer) || now - status.st_mtime > kDay) {
+            unlinkat(folder_fd, entry->d_name, 0);
+        }
+    }
 }
 
 }  // namespace nimbrel

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -61,17 +63,36 @@ void FlushClosedFile(const std::wstring& path, std::string_view operation,
     if (!file.Close()) Fail(operation, reported_path);
 }
 
-// A new, empty file beside `path` under a name of its own: in the same folder, so that renaming
-// it over `path` stays on one volume.
+// The folder part of `path`, with its separator; empty for a bare name.
+std::wstring FolderPart(const std::wstring& path) {
+    const std::size_t cut = path.find_last_of(L"\\/:");
+    return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+// A new, empty file in the folder of `path` under a name nobody can foretell, so that renaming
+// it over `path` stays on one volume. CREATE_NEW never opens an existing file or link, and
+// without sharing nobody else opens, renames or deletes it while it is written.
 Handle CreateFileBeside(const std::wstring& path, std::wstring& name) {
-    static unsigned counter = 0;
-    const std::wstring stem = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
     for (int attempt = 0;; ++attempt) {
-        name = stem + std::to_wstring(++counter) + L".tmp";
+        name = FolderPart(path) + WideFromUtf8(TemporaryFileName(GetCurrentProcessId()));
         Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.valid() || GetLastError() != ERROR_FILE_EXISTS || attempt == 100) return file;
+        if (file.valid() || GetLastError() != ERROR_FILE_EXISTS || attempt == 10) return file;
     }
+}
+
+// The process that wrote a temporary file has ended.
+bool ProcessEnded(unsigned long process_id) {
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process_id));
+    if (process == nullptr) {
+        // No such process; a process of another user (access denied) still counts.
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    }
+    DWORD exit_code = 0;
+    const bool ended = GetExitCodeProcess(process, &exit_code) && exit_code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
 }
 
 // Puts `temporary` at `target` on another volume: a complete, flushed copy beside the target
@@ -154,6 +175,10 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation)
     Handle file(CreateFileW(SystemPath(path, operation).c_str(), GENERIC_READ, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) Fail(operation, path);
+    // A pipe or a device could keep the program waiting for ever.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        throw FileError(operation, path, "not an ordinary file");
+    }
     std::string bytes;
     std::string buffer(1 << 16, '\0');
     for (;;) {
@@ -167,38 +192,88 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation)
     }
 }
 
-void WriteFileReplacing(const std::string& path, std::string_view bytes,
-                        const std::string& operation) {
+void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
+                  const std::string& operation) {
     const std::wstring destination = SystemPath(path, operation);
     const DWORD attributes = GetFileAttributesW(destination.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
+    if (replace && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         Fail(operation, path, ERROR_ACCESS_DENIED);
     }
 
+    RemoveLeftovers(Utf8FromWide(FolderPart(destination)));
     std::wstring temporary;
     Handle file = CreateFileBeside(destination, temporary);
     if (!file.valid()) Fail(operation, path);
-    const auto give_up = [&](DWORD error) {
+    const auto give_up = [&](std::string_view failed, DWORD error) {
         file.Close();
         DeleteFileW(temporary.c_str());
-        Fail(operation, path, error);
+        Fail(failed, path, error);
     };
     while (!bytes.empty()) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (!WriteFile(file.get(), bytes.data(), piece, &written, nullptr)) {
-            give_up(GetLastError());
+            give_up(operation, GetLastError());
         }
-        if (written == 0) give_up(ERROR_WRITE_FAULT);
+        if (written == 0) give_up(operation, ERROR_WRITE_FAULT);
         bytes.remove_prefix(written);
     }
-    if (!FlushFileBuffers(file.get())) give_up(GetLastError());
-    if (!file.Close()) give_up(GetLastError());
-    if (!MoveFileExW(temporary.c_str(), destination.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        give_up(GetLastError());
+    if (!FlushFileBuffers(file.get())) give_up(operation, GetLastError());
+    if (!file.Close()) give_up(operation, GetLastError());
+    // Without REPLACE_EXISTING any file at the target, also a hidden or system one, makes the
+    // move fail and stays as it was.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!MoveFileExW(temporary.c_str(), destination.c_str(), flags)) {
+        give_up(kPlaceOperation, GetLastError());
     }
+}
+
+void RequireOrdinaryFile(const std::string& path, const std::string& operation) {
+    const DWORD attributes = GetFileAttributesW(SystemPath(path, operation).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) Fail(operation, path);
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        throw FileError(operation, path, "not an ordinary file");
+    }
+}
+
+void RemoveLeftovers(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    std::wstring prefix = WideFromUtf8(folder);
+    if (!prefix.empty() && prefix.back() != L'\\' && prefix.back() != L'/') prefix += L'\\';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((prefix + L"*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    ULARGE_INTEGER now;
+    {
+        FILETIME system_now;
+        GetSystemTimeAsFileTime(&system_now);
+        now.LowPart = system_now.dwLowDateTime;
+        now.HighPart = system_now.dwHighDateTime;
+    }
+    constexpr unsigned long long kDay = 24ull * 60 * 60 * 10'000'000;  // in 100 ns
+    do {
+        const std::optional<unsigned long> writer =
+            TemporaryFileWriter(Utf8FromWide(found.cFileName));
+        if (!writer || *writer == GetCurrentProcessId()) continue;
+        if (found.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) {
+            continue;
+        }
+        ULARGE_INTEGER written;
+        written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+        written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+        // A file its writer still holds open cannot be deleted anyway: it is opened unshared.
+        if (ProcessEnded(*writer) || now.QuadPart - written.QuadPart > kDay) {
+            DeleteFileW((prefix + found.cFileName).c_str());
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 }  // namespace nimbrel

@@ -24,9 +24,9 @@ std::string NumberForm(std::int32_t value) {
     return value >= 0 ? " " + std::to_string(value) : std::to_string(value);
 }
 
-// The file's lines as they are read: a line runs up to the next CR, an LF directly behind the
-// CR is skipped, and the last line may also end at the end of the file. A lone LF belongs to
-// the line.
+// The file's lines as they are read: a line runs up to the next CR or LF, an LF directly behind
+// a CR belongs to that CR, and the last line may also end at the end of the file. Files written
+// on Windows end their lines with CR LF, those edited elsewhere with LF (or CR): all read alike.
 class LineReader {
   public:
     explicit LineReader(std::string_view bytes) : rest_(bytes) {}
@@ -34,11 +34,11 @@ class LineReader {
     // The next line; nothing when the file has ended.
     std::optional<std::string_view> Next() {
         if (rest_.empty()) return std::nullopt;
-        const std::size_t end = rest_.find('\r');
+        const std::size_t end = rest_.find_first_of("\r\n");
         if (end == std::string_view::npos) return std::exchange(rest_, {});
         const std::string_view line = rest_.substr(0, end);
-        rest_.remove_prefix(end + 1);
-        if (!rest_.empty() && rest_.front() == '\n') rest_.remove_prefix(1);
+        const bool crlf = rest_[end] == '\r' && end + 1 < rest_.size() && rest_[end + 1] == '\n';
+        rest_.remove_prefix(end + (crlf ? 2 : 1));
         return line;
     }
 

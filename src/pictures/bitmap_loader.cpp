@@ -1,6 +1,7 @@
 #include "pictures/bitmap_loader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <cstdint>
@@ -50,6 +51,11 @@ void CheckBitmapComplete(QFile& file, const QString& path) {
 // Opens the file first, so a missing or locked file reports the system's reason rather than
 // the image reader's guess at a format.
 QImage ReadImage(const QString& path) {
+    // Looked at before opening: a FIFO or a device would hold the program in open() for ever.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        throw FileError(kReadBitmap, path.toStdString(), "not an ordinary file");
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(kReadBitmap, path.toStdString(), file.errorString().toStdString());

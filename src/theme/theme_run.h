@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "generation.h"
 #include "random_source.h"
@@ -15,18 +16,17 @@ class ThemeFileOps {
     virtual ~ThemeFileOps() = default;
     // True for an ordinary file at exactly that path (not a directory, not hidden or system).
     virtual bool FileExists(const std::string& path) = 0;
-    // Makes the closed temporary file durable and puts it at `target`. With `replace` the file
-    // at target is replaced atomically; without, an existing file there makes it fail. Throws
-    // FileError; on failure the target holds what it held before.
-    virtual void PutInPlace(const std::string& temporary, const std::string& target,
-                            bool replace) = 0;
+    // Puts `bytes` at `target` as a whole, durable file. With `replace` the file at target is
+    // replaced atomically; without, an existing file there makes it fail. Throws FileError; on
+    // failure the target holds what it held before and nothing is left beside it.
+    virtual void WriteFile(const std::string& target, std::string_view bytes, bool replace) = 0;
 };
 
-// Writes a whole theme to `temporary_path` block by block, then puts it at `target_path`,
-// replacing a theme there that FileExists reports. Throws FileError naming the path and the
-// reason; the target is then untouched and the temporary file removed.
+// Builds a whole theme block by block and puts it at `target_path` in one write, replacing a
+// theme there that FileExists reports. Throws FileError naming the path and the reason; the
+// target is then untouched.
 void WriteThemeFile(const MapSet& maps, const ThemeSettings& settings,
-                    const std::string& target_path, const std::string& temporary_path,
-                    GenerationState& state, RandomSource& random, ThemeFileOps& files);
+                    const std::string& target_path, GenerationState& state, RandomSource& random,
+                    ThemeFileOps& files);
 
 }  // namespace nimbrel

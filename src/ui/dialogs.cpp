@@ -1,11 +1,13 @@
 #include "ui/dialogs.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace nimbrel {
@@ -115,6 +117,16 @@ Form3::Form3(QWidget* parent) : QWidget(parent, Qt::Window | kUntitled) {
     label->setFont(QFont(QStringLiteral("MS Sans Serif"), 12, QFont::Bold));
     FitFont(*label, {label}, 12.0);
     CentreOnScreen(*this);
+}
+
+void Form3::ShowNow() {
+    show();
+    // The window system may take a moment to map the window; it is drawn once it is exposed.
+    for (int round = 0; round < 20 && !windowHandle()->isExposed(); ++round) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 25);
+    }
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace nimbrel

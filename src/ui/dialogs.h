@@ -42,6 +42,10 @@ class Form3 : public QWidget {
     Q_OBJECT
   public:
     explicit Form3(QWidget* parent = nullptr);
+
+    // Shows the window and has it painted before returning, for a caller that keeps the thread
+    // busy afterwards and so lets no events through.
+    void ShowNow();
 };
 
 }  // namespace nimbrel

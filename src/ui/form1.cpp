@@ -11,16 +11,16 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QWindow>
+#include <cstdio>
 #include <limits>
 
-#include "host/companion_files.h"
 #include "host/file_system.h"
 #include "host/settings_file.h"
 #include "host/theme_location.h"
+#include "host/theme_maker.h"
 #include "pictures/bitmap_loader.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
-#include "theme/theme_run.h"
 #include "ui/dialogs.h"
 #include "ui/legends.h"
 #include "ui/map_preview.h"
@@ -357,29 +357,23 @@ void Form1::GenerateTheme() {
     const ThemeSettings settings = Settings();
     const MapSet maps = Maps();
     try {
-        GenerationState state = BeginGeneration(settings, random_);
-
-        // The run keeps the thread until the program ends, so the wait window must be drawn now.
-        form3_ = std::make_unique<Form3>();
-        form3_->show();
-        for (int round = 0; round < 20 && !form3_->windowHandle()->isExposed(); ++round) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 25);
-        }
-        form3_->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        repaint();
-        setEnabled(false);
-
-        HostThemeFileOps files;
-        WriteThemeFile(maps, settings, target_path_,
-                       program_folder_ + std::string(kPathSeparator) + "wtemp.bgl", state, random_,
-                       files);
-        WriteCompanionFiles(target_path_, program_folder_, settings.title, settings.description);
+        const ThemeOrder order{target_path_, program_folder_, true, settings.title,
+                               settings.description};
+        MakeTheme(maps, settings, order, random_, [this] {
+            // The run keeps the thread until the program ends, so the wait window is drawn now.
+            form3_ = std::make_unique<Form3>();
+            form3_->ShowNow();
+            repaint();
+            setEnabled(false);
+        });
         SaveSettings(SettingsFile(), settings);
     } catch (const std::exception& error) {
         Fail(error);
         return;
     }
+    // Where the theme went, for the pilot who started the program from a terminal.
+    std::printf("Theme written: %s\n", target_path_.c_str());
+    std::fflush(stdout);
     end_program_(0);
 }
 

@@ -189,8 +189,7 @@ class CliTest : public ::testing::Test {
         GenerationState state = BeginGeneration(settings, random);
         HostThemeFileOps files;
         const QString theme = Out(name + QStringLiteral(".wtb"));
-        WriteThemeFile(maps, settings, theme.toStdString(),
-                       Out(name + QStringLiteral(".tmp")).toStdString(), state, random, files);
+        WriteThemeFile(maps, settings, theme.toStdString(), state, random, files);
         return theme;
     }
 
@@ -394,18 +393,20 @@ TEST_F(CliTest, SettingsFileSetsTheRunAndTheDescriptorTexts) {
     EXPECT_EQ(ReadAll(settings), settings_text);
 }
 
-TEST_F(CliTest, DamagedSettingsFileWarnsAndTheRunGoesOn) {
+// The user named the settings file, so one that cannot be used whole stops the run: exit 1 with
+// the file, the line and the reason, and no theme.
+TEST_F(CliTest, DamagedSettingsFileFailsNamingTheLine) {
     const QString settings = Out(QStringLiteral("short.ini"));
     WriteAll(settings, " 20000\r\n 3\r\n");
     const QString target = Out(QStringLiteral("short.wtb"));
     const Result result =
         Generate(target, QStringLiteral("4"), {QStringLiteral("--settings"), settings});
-    EXPECT_EQ(result.exit_code, 0) << Describe(result);
-    EXPECT_TRUE(result.err.startsWith(QStringLiteral("nimbrel-cli: warning: ")))
+    EXPECT_EQ(result.exit_code, 1) << Describe(result);
+    EXPECT_TRUE(result.err.startsWith(QStringLiteral("nimbrel-cli: settings file \"") + settings +
+                                      QStringLiteral("\", line 3: file ends before this line")))
         << Describe(result);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("short.ini"))) << Describe(result);
-    EXPECT_EQ(result.out, QStringLiteral("wrote ") + target + QLatin1Char('\n'));
-    EXPECT_TRUE(QFileInfo(target).isFile());
+    EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << Describe(result);
+    EXPECT_FALSE(QFileInfo::exists(target));
 }
 
 TEST_F(CliTest, MissingInputFailsNamingIt_AndLeavesNoFile) {

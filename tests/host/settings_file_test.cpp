@@ -145,7 +145,7 @@ TEST_F(SettingsFileTest, TakesTextLinesWhole) {
         {"  spaced  ", "  spaced  "},
         {"", ""},
         {"Z\xfcrich \x80", "Z\u00fcrich \u20ac"},
-        {"a\tb\nc", "a\tb\nc"},
+        {"a\tb", "a\tb"},
     };
     for (const Case& c : cases) {
         ThemeSettings settings;
@@ -157,21 +157,34 @@ TEST_F(SettingsFileTest, TakesTextLinesWhole) {
     EXPECT_EQ(settings.title, std::string("a\0b", 3));
 }
 
-TEST_F(SettingsFileTest, LinesEndAtCarriageReturns) {
-    const std::string lf_only = " 1\n 2\n 3\n";
+// Files written on Windows end their lines with CR LF, those edited elsewhere with LF or CR:
+// every one of them ends a line, and a CR LF pair ends only one.
+TEST_F(SettingsFileTest, LinesEndAtCrLfOrLfOrCr) {
+    const auto with_ends = [](std::string bytes, const std::string& end) {
+        for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+             at = bytes.find("\r\n", at + end.size())) {
+            bytes.replace(at, 2, end);
+        }
+        return bytes;
+    };
     struct Case {
         std::string bytes;
         std::int32_t first;
+        std::string file_name;
         std::optional<std::string> problem;  // a piece of the message
     };
     const Case cases[] = {
-        {kStoredBytes, 25000, std::nullopt},
-        {kStoredBytes + "line 15\r\nline 16\r\n", 25000, std::nullopt},
-        {kStoredBytes.substr(0, kStoredBytes.size() - 2), 25000, std::nullopt},  // ends at EOF
-        {StoredWithLine(1, " 30") + std::string(10000, '\r'), 30, std::nullopt},
-        // CR alone ends a line as well; an LF alone belongs to the line.
-        {" 40\r 3\r 7\r-5\r 980\r 20\r 0\r 0\r 0\r 1\r 1\rstorm\rt\rd", 40, std::nullopt},
-        {lf_only, 1, "line 2: file ends before this line; lines 2 to 14 not loaded"},
+        {kStoredBytes, 25000, "storm", std::nullopt},
+        {kStoredBytes + "line 15\r\nline 16\r\n", 25000, "storm", std::nullopt},
+        {kStoredBytes.substr(0, kStoredBytes.size() - 2), 25000, "storm", std::nullopt},  // at EOF
+        {StoredWithLine(1, " 30") + std::string(10000, '\r'), 30, "storm", std::nullopt},
+        {with_ends(kStoredBytes, "\n"), 25000, "storm", std::nullopt},
+        {with_ends(kStoredBytes, "\r"), 25000, "storm", std::nullopt},
+        // Mixed ends, as an editor may leave them.
+        {with_ends(StoredLines(6), "\n") + kStoredBytes.substr(StoredLines(6).size()), 25000,
+         "storm", std::nullopt},
+        // An LF after a CR LF is an empty line of its own.
+        {" 1\r\n\n 3\n", 1, "", "line 4: file ends before this line; lines 4 to 14 not loaded"},
     };
     for (const Case& c : cases) {
         ThemeSettings settings;
@@ -180,6 +193,8 @@ TEST_F(SettingsFileTest, LinesEndAtCarriageReturns) {
         ASSERT_EQ(message.has_value(), c.problem.has_value()) << message.value_or("");
         if (message) {
             EXPECT_NE(message->find(*c.problem), std::string::npos) << *message;
+        } else {
+            EXPECT_EQ(settings.file_name, c.file_name);
         }
     }
 }

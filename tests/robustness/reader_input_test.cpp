@@ -143,10 +143,10 @@ std::string WithLine(int number, const std::string& line) {
     return Joined(lines);
 }
 
-std::string BinaryWithoutCr() {
+std::string BinaryWithoutLineEnds() {
     std::string bytes;
     for (int b = 0; b < 256; ++b) {
-        if (b != '\r') bytes += static_cast<char>(b);
+        if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
     }
     return bytes;
 }
@@ -195,14 +195,16 @@ TEST_F(SettingsFile, OddFileLoadsWhatItCanAndNamesTheLine) {
     };
     const SettingsCase cases[] = {
         {"empty", "", 1, defaults_with([](ThemeSettings&) {})},
-        {"binary without a CR is one line", BinaryWithoutCr(), 2,
+        {"binary without CR or LF is one line", BinaryWithoutLineEnds(), 2,
          defaults_with([](ThemeSettings& s) { s.minimal_visibility = 0; })},
         {"only CRs, more than fourteen", std::string(20, '\r'), 0,
          defaults_with([&](ThemeSettings& s) { zeros(s, 14); })},
         {"only five CRs", std::string(5, '\r'), 6,
          defaults_with([&](ThemeSettings& s) { zeros(s, 5); })},
-        {"LF line ends make one line", Joined(Lines(Stored()), "\n"), 2,
-         defaults_with([](ThemeSettings& s) { s.minimal_visibility = 1500; })},
+        {"LF line ends read as CR LF", Joined(Lines(Stored()), "\n"), 0,
+         stored_with([](ThemeSettings&) {})},
+        {"CR line ends read as CR LF", Joined(Lines(Stored()), "\r"), 0,
+         stored_with([](ThemeSettings&) {})},
         {"ten thousand lines", ManyLines(), 0, stored_with([](ThemeSettings&) {})},
         {"a text line of a megabyte", WithLine(12, std::string(1 << 20, 'x')), 0,
          stored_with([](ThemeSettings& s) { s.file_name = std::string(1 << 20, 'x'); })},

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scripted_random.h"
@@ -17,75 +15,49 @@
 namespace nimbrel {
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using test::Draw;
 using test::ScriptedRandom;
-
-Bytes ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint32_t Grey(int level) {
     return static_cast<std::uint32_t>(level) * 0x010101u;
 }
 
-// Records what the run asks of the platform and puts the file in place by a plain rename.
+// Records what the run asks of the platform; the files themselves are the host's tests.
 class FakeFileOps : public ThemeFileOps {
   public:
-    struct Placement {
-        std::string temporary;
+    struct Write {
         std::string target;
         bool replace;
-        Bytes bytes;  // of the temporary file when it was handed over
+        Bytes bytes;
     };
 
     bool target_exists = false;
-    bool fail_placement = false;
+    bool fail_write = false;
     std::vector<std::string> exists_queries;
-    std::vector<Placement> placements;
+    std::vector<Write> writes;
 
     bool FileExists(const std::string& path) override {
         exists_queries.push_back(path);
         return target_exists;
     }
 
-    void PutInPlace(const std::string& temporary, const std::string& target,
-                    bool replace) override {
-        placements.push_back({temporary, target, replace, ReadAll(temporary)});
-        if (fail_placement) throw FileError("cannot move theme file", target, "Disk full");
-        fs::rename(temporary, target);
+    void WriteFile(const std::string& target, std::string_view bytes, bool replace) override {
+        writes.push_back({target, replace, Bytes(bytes.begin(), bytes.end())});
+        if (fail_write) throw FileError("cannot write theme file", target, "Disk full");
     }
 };
 
 class WriteThemeFileTest : public testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("nimbrel-theme-run-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        temporary_ = (folder_ / "wtemp.bgl").string();
-        target_ = (folder_ / "storm.wtb").string();
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     Bytes Run(const MapSet& maps, const ThemeSettings& settings, RandomSource& random) {
         GenerationState state = BeginGeneration(settings, random);
-        WriteThemeFile(maps, settings, target_, temporary_, state, random, files_);
-        EXPECT_EQ(files_.placements.size(), 1u);
-        return files_.placements.empty() ? Bytes{} : files_.placements.back().bytes;
+        WriteThemeFile(maps, settings, target_, state, random, files_);
+        EXPECT_EQ(files_.writes.size(), 1u);
+        return files_.writes.empty() ? Bytes{} : files_.writes.back().bytes;
     }
 
-    fs::path folder_;
-    std::string temporary_;
-    std::string target_;
+    std::string target_ = "/themes/storm.wtb";
     FakeFileOps files_;
 };
 
@@ -132,8 +104,6 @@ TEST_F(WriteThemeFileTest, WritesHeadersAndBlocksInFileOrder) {
                     file.begin() + static_cast<std::ptrdiff_t>(grid_header_at + 18)),
               Bytes(kGridHeaderBytes.begin(), kGridHeaderBytes.end()));
     EXPECT_EQ(twin.Next(), random.Next()) << "both runs took the same number of draws";
-    EXPECT_EQ(ReadAll(target_), file);
-    EXPECT_FALSE(fs::exists(temporary_));
 }
 
 // Maps without clouds make every block 168 bytes, so each block's place in the file is known.
@@ -189,69 +159,38 @@ TEST_F(WriteThemeFileTest, FileSizeFollowsTheCloudRecords) {
         MapSet maps;
         maps.clouds.Fill(Grey(c.clouds_level));
         SeededRandom random(3);
-        files_.placements.clear();
+        files_.writes.clear();
         EXPECT_EQ(Run(maps, ThemeSettings{}, random).size(), c.size) << "level " << c.clouds_level;
     }
 }
 
-TEST_F(WriteThemeFileTest, EmptiesATemporaryFileLeftByAnEarlierRun) {
-    WriteAll(temporary_, Bytes(2'000'000, 0xEE));
-    SeededRandom random(5);
-    const Bytes file = Run(MapSet{}, ThemeSettings{}, random);
-    ASSERT_EQ(file.size(), 688320u);
-    EXPECT_EQ(Bytes(file.begin(), file.begin() + 6),
-              Bytes(kFirstHeaderBytes.begin(), kFirstHeaderBytes.end()));
-    EXPECT_EQ(std::count(file.end() - 200, file.end(), 0xEE), 0);
-}
-
 TEST_F(WriteThemeFileTest, ReplacesOnlyWhenTheTargetIsReportedToExist) {
     for (bool exists : {false, true}) {
-        fs::remove(target_);
         files_ = FakeFileOps{};
         files_.target_exists = exists;
         SeededRandom random(5);
         Run(MapSet{}, ThemeSettings{}, random);
-        ASSERT_EQ(files_.placements.size(), 1u);
+        ASSERT_EQ(files_.writes.size(), 1u);
         EXPECT_EQ(files_.exists_queries, std::vector<std::string>{target_});
-        EXPECT_EQ(files_.placements[0].temporary, temporary_);
-        EXPECT_EQ(files_.placements[0].target, target_);
-        EXPECT_EQ(files_.placements[0].replace, exists);
+        EXPECT_EQ(files_.writes[0].target, target_);
+        EXPECT_EQ(files_.writes[0].replace, exists);
     }
 }
 
-TEST_F(WriteThemeFileTest, UnwritableTemporaryFileFailsBeforeTouchingTheTarget) {
-    WriteAll(target_, Bytes{'o', 'l', 'd'});
-    const std::string temporary = (folder_ / "missing" / "wtemp.bgl").string();
+TEST_F(WriteThemeFileTest, AFailedWriteReachesTheCallerNamingTheTarget) {
+    files_.fail_write = true;
     ThemeSettings settings;
     SeededRandom random(5);
     GenerationState state = BeginGeneration(settings, random);
     try {
-        WriteThemeFile(MapSet{}, settings, target_, temporary, state, random, files_);
-        FAIL() << "no error for " << temporary;
+        WriteThemeFile(MapSet{}, settings, target_, state, random, files_);
+        FAIL() << "no error";
     } catch (const FileError& error) {
-        EXPECT_EQ(error.operation(), "cannot write theme file");
-        EXPECT_EQ(error.path(), temporary);
-        EXPECT_FALSE(error.reason().empty());
-        EXPECT_NE(error.reason(), "unknown error");
+        EXPECT_EQ(error.path(), target_);
+        EXPECT_EQ(error.reason(), "Disk full");
     }
-    EXPECT_TRUE(files_.exists_queries.empty());
-    EXPECT_TRUE(files_.placements.empty());
-    EXPECT_EQ(ReadAll(target_), (Bytes{'o', 'l', 'd'}));
-}
-
-TEST_F(WriteThemeFileTest, FailedPlacementRemovesTheTemporaryFile) {
-    WriteAll(target_, Bytes{'o', 'l', 'd'});
-    files_.target_exists = true;
-    files_.fail_placement = true;
-    ThemeSettings settings;
-    SeededRandom random(5);
-    GenerationState state = BeginGeneration(settings, random);
-    EXPECT_THROW(WriteThemeFile(MapSet{}, settings, target_, temporary_, state, random, files_),
-                 FileError);
-    ASSERT_EQ(files_.placements.size(), 1u);
-    EXPECT_EQ(files_.placements[0].bytes.size(), 688320u);
-    EXPECT_FALSE(fs::exists(temporary_));
-    EXPECT_EQ(ReadAll(target_), (Bytes{'o', 'l', 'd'}));
+    ASSERT_EQ(files_.writes.size(), 1u);
+    EXPECT_EQ(files_.writes[0].bytes.size(), 688320u);
 }
 
 }  // namespace

@@ -281,10 +281,10 @@ TEST_F(GoTest, MissingSourceBitmapStopsTheStart) {
 TEST_F(GoTest, FailingRunIsReportedAndLeavesEarlierFilesWhole) {
     const struct {
         const char* what;
-        const char* blocked;  // a folder where the run wants to write a file
+        const char* blocked;  // a folder where the run wants to write a file, or the theme
         bool earlier_theme;
     } cases[] = {
-        {"temporary file", "wtemp.bgl", true},
+        {"read-only earlier theme", nullptr, true},
         {"descriptor", "storm.wt", false},
     };
     for (const auto& c : cases) {
@@ -292,9 +292,15 @@ TEST_F(GoTest, FailingRunIsReportedAndLeavesEarlierFilesWhole) {
         NewProgramFolder();
         messages_.clear();
         end_statuses_.clear();
-        ASSERT_TRUE(QDir(ProgramFile("")).mkdir(c.blocked));
+        if (c.blocked) {
+            ASSERT_TRUE(QDir(ProgramFile("")).mkdir(c.blocked));
+        }
         if (c.earlier_theme) {
             AskAboutExistingStorm();
+            if (!c.blocked) {
+                ASSERT_TRUE(QFile::setPermissions(ProgramFile("storm.wtb"),
+                                                  QFileDevice::ReadOwner | QFileDevice::ReadUser));
+            }
             QTest::mouseClick(Form2Button("OKButton"), Qt::LeftButton);
         } else {
             StartForm();
@@ -303,7 +309,7 @@ TEST_F(GoTest, FailingRunIsReportedAndLeavesEarlierFilesWhole) {
         }
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].first, QMessageBox::Critical);
-        EXPECT_TRUE(messages_[0].second.contains(ProgramFile(c.blocked)))
+        EXPECT_TRUE(messages_[0].second.contains(ProgramFile(c.blocked ? c.blocked : "storm.wtb")))
             << messages_[0].second.toStdString();
         EXPECT_EQ(end_statuses_, std::vector<int>{1});
         EXPECT_FALSE(Exists("nb.ini"));

@@ -35,7 +35,7 @@ class ThemeRunTest : public ::testing::Test {
         SeededRandom random(2004);
         GenerationState state = BeginGeneration(settings_, random);
         HostThemeFileOps files;
-        WriteThemeFile(maps_, settings_, target, programs_.File("wtemp.bgl"), state, random, files);
+        WriteThemeFile(maps_, settings_, target, state, random, files);
     }
 
     ScratchFolder scratch_;
@@ -53,7 +53,8 @@ TEST_F(ThemeRunTest, ReplacesAnEarlierThemeWithTheWholeNewOne) {
     Run(earlier);
     EXPECT_GT(Content(fresh).size(), 4097u * 124u);
     EXPECT_EQ(Content(earlier), Content(fresh)) << "the same seed gives the same theme";
-    EXPECT_TRUE(programs_.Names().empty()) << "the temporary file is gone";
+    EXPECT_TRUE(programs_.Names().empty()) << "nothing is written beside the program";
+    EXPECT_EQ(themes_.Names().size(), 2u) << "the temporary file is gone";
 }
 
 TEST_F(ThemeRunTest, LeavesAHiddenThemeWholeAndNamesIt) {
@@ -68,7 +69,7 @@ TEST_F(ThemeRunTest, LeavesAHiddenThemeWholeAndNamesIt) {
     }
     EXPECT_EQ(Content(hidden), "hidden theme");
     EXPECT_EQ(Attributes(hidden) & FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_TRUE(programs_.Names().empty()) << "the run removes its temporary file";
+    EXPECT_EQ(themes_.Names().size(), 1u) << "the run removes its temporary file";
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "theme/random_source.h"
+#include "theme/theme_settings.h"
+#include "theme/weather_map.h"
+
+namespace nimbrel {
+
+// What a GO press asks for beyond the maps and the settings.
+struct ThemeOrder {
+    // The theme file, as ResolveThemeTarget gives it or as the user named it.
+    std::string target;
+    // The folder of the thumbnail template `Muster.bmp`.
+    std::string program_folder;
+    // Whether the descriptor and the thumbnail are written beside the theme.
+    bool companions = true;
+    std::string title;
+    std::string description;
+};
+
+// Makes a theme as GO does, for the window and the command-line tool alike: draws the run's start
+// values, writes the theme file (replacing a theme there that FileExists reports), then its
+// descriptor and thumbnail. `writing_starts` is called once the start values are drawn, before any
+// file is touched. Every file goes through WriteNewFile. Throws FileError naming the path and the
+// reason; the theme in place stays whole.
+void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeOrder& order,
+               RandomSource& random, const std::function<void()>& writing_starts = {});
+
+}  // namespace nimbrel
