@@ -1,6 +1,7 @@
 #include "cli_sandbox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nimbrel::robustness {
 
@@ -22,7 +23,12 @@ std::vector<std::string> GenerateCommand(const fs::path& target, int seed, const
 
 RunResult RunCli(const std::vector<std::string>& arguments, RunOptions options,
                  std::vector<std::string> wrapper) {
-    wrapper.push_back(CliProgram().string());
+    return RunCliAt(CliProgram(), arguments, std::move(options), std::move(wrapper));
+}
+
+RunResult RunCliAt(const fs::path& program, const std::vector<std::string>& arguments,
+                   RunOptions options, std::vector<std::string> wrapper) {
+    wrapper.push_back(program.string());
     wrapper.insert(wrapper.end(), arguments.begin(), arguments.end());
     options.extra_env.push_back("QT_QPA_PLATFORM=offscreen");
     options.extra_env.push_back("WINEPREFIX=/nonexistent/nimbrel-robustness-prefix");

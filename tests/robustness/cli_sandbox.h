@@ -23,6 +23,10 @@ std::vector<std::string> GenerateCommand(const std::filesystem::path& target, in
 RunResult RunCli(const std::vector<std::string>& arguments, RunOptions options = {},
                  std::vector<std::string> wrapper = {});
 
+// RunCli with another copy of the program, e.g. one in a program folder of the test's own.
+RunResult RunCliAt(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   RunOptions options = {}, std::vector<std::string> wrapper = {});
+
 // The names of the entries in `folder`.
 std::set<std::string> Listing(const std::filesystem::path& folder);
 

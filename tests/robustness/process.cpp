@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,14 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
         if (options.file_size_limit) {
             const rlimit limit{*options.file_size_limit, *options.file_size_limit};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        }
+        if (options.time_limit) {
+            // A timer lives on through execve; nothing in the child catches SIGALRM.
+            const auto ms = options.time_limit->count();
+            const itimerval timer{
+                {0, 0},
+                {static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)}};
+            if (::setitimer(ITIMER_REAL, &timer, nullptr) != 0) ::_exit(126);
         }
         ::execve(arg_pointers[0], arg_pointers.data(), env_pointers.data());
         ::_exit(127);

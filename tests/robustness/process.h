@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct RunOptions {
     std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE in bytes
     std::filesystem::path work_dir;         // current folder of the child; empty: unchanged
     std::vector<std::string> extra_env;     // NAME=VALUE, added to (or overriding) ours
+    // The child is ended by SIGALRM once this has passed: a hang shows as that signal.
+    std::optional<std::chrono::milliseconds> time_limit;
 };
 
 // Starts `argv` (argv[0] a path) and waits for it, collecting what it prints.

@@ -59,14 +59,14 @@ TEST(ProgramFolderTest, HoldsTheRunningProgram) {
     EXPECT_TRUE(FileExists(ProgramFile(NIMBREL_TEST_PROGRAM_NAME)));
 }
 
-// What the theme writing run does at its end: replace the theme FileExists reports, else move
-// the finished file to a free name.
-void PlaceAsTheRunDoes(const std::string& temporary, const std::string& target) {
+// What the theme writing run does at its end: replace the theme FileExists reports, else put
+// the finished theme at a free name.
+void WriteAsTheRunDoes(const std::string& target, std::string_view bytes) {
     HostThemeFileOps files;
-    files.PutInPlace(temporary, target, files.FileExists(target));
+    files.WriteFile(target, bytes, files.FileExists(target));
 }
 
-TEST(PlaceFileTest, ReplacesAnOrdinaryThemeAndRefusesOthersKeepingThemWhole) {
+TEST(ThemeWriteTest, ReplacesAnOrdinaryThemeAndRefusesOthersKeepingThemWhole) {
     const struct {
         const char* label;
         bool old_theme;
@@ -82,21 +82,17 @@ TEST(PlaceFileTest, ReplacesAnOrdinaryThemeAndRefusesOthersKeepingThemWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ScratchFolder programs;
         ScratchFolder themes;
-        const std::string temporary = programs.File("wtemp.bgl");
         const std::string target = themes.File("storm.wtb");
-        MakeFile(temporary, "new theme");
         if (c.old_theme) MakeFile(target, "old", c.old_attributes);
 
         if (c.refusal == 0) {
-            PlaceAsTheRunDoes(temporary, target);
+            WriteAsTheRunDoes(target, "new theme");
             EXPECT_EQ(Content(target), "new theme");
-            EXPECT_TRUE(programs.Names().empty()) << "the temporary file is gone";
             EXPECT_EQ(themes.Names(), std::set<std::string>{"storm.wtb"}) << "nothing left beside";
         } else {
             try {
-                PlaceAsTheRunDoes(temporary, target);
+                WriteAsTheRunDoes(target, "new theme");
                 ADD_FAILURE() << "placed over the old theme";
             } catch (const FileError& error) {
                 EXPECT_EQ(error.path(), target);
@@ -104,7 +100,6 @@ TEST(PlaceFileTest, ReplacesAnOrdinaryThemeAndRefusesOthersKeepingThemWhole) {
             }
             EXPECT_EQ(Content(target), "old");
             EXPECT_EQ(Attributes(target) & c.old_attributes, c.old_attributes);
-            EXPECT_EQ(Content(temporary), "new theme");
             EXPECT_EQ(themes.Names(), std::set<std::string>{"storm.wtb"}) << "nothing left beside";
         }
     }
