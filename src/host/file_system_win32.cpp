@@ -224,8 +224,14 @@ void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
     // Without REPLACE_EXISTING any file at the target, also a hidden or system one, makes the
     // move fail and stays as it was.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (!MoveFileExW(temporary.c_str(), destination.c_str(), flags)) {
-        give_up(kPlaceOperation, GetLastError());
+    // Another run replacing the same file at this moment holds it for an instant, which Windows
+    // reports as a refusal: such a refusal is tried again for a while before it counts.
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temporary.c_str(), destination.c_str(), flags)) return;
+        const DWORD error = GetLastError();
+        const bool busy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (!busy || attempt == 40) give_up(kPlaceOperation, error);
+        Sleep(25);
     }
 }
 
