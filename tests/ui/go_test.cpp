@@ -78,8 +78,8 @@ class GoTest : public UiTest {
 };
 
 // GO with a new name writes theme, descriptor, thumbnail and settings into the program folder
-// (no simulator known), shows the wait window and asks for the end with status 0. An empty
-// name is used as it is.
+// (no simulator known), shows the wait window, tells where the theme went and asks for the end
+// with status 0. An empty name is used as it is.
 TEST_F(GoTest, WritesTheThemeAndItsFilesAndEnds) {
     for (const QString& name : {QStringLiteral("storm"), QString()}) {
         SCOPED_TRACE(name.toStdString());
@@ -88,8 +88,11 @@ TEST_F(GoTest, WritesTheThemeAndItsFilesAndEnds) {
         StartForm();
         TypeName(name);
         QTest::keyClicks(Child<QLineEdit>("Text2"), "Grey day");
+        testing::internal::CaptureStdout();
         PressGo();
+        const std::string printed = testing::internal::GetCapturedStdout();
 
+        EXPECT_EQ(printed, "Theme written: " + ProgramFile(name + ".wtb").toStdString() + "\n");
         EXPECT_TRUE(messages_.empty());
         EXPECT_EQ(end_statuses_, std::vector<int>{0});
         EXPECT_GT(Size(name + ".wtb"), kSomeTheme);
