@@ -1,0 +1,63 @@
+#include "host/theme_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch_folder.h"
+#include "theme/file_error.h"
+
+namespace nimbrel {
+namespace {
+
+using test::ReadBytes;
+using test::ScratchFolder;
+using test::WriteBytes;
+using Names = std::vector<std::string>;
+
+// The one road of the window and the command-line tool: the theme, then its companions; the
+// caller hears when writing starts, before any file is there.
+TEST(MakeTheme, WritesTheThemeThenItsCompanionsWhenAsked) {
+    for (const bool companions : {true, false}) {
+        SCOPED_TRACE(companions ? "with companions" : "theme only");
+        ScratchFolder folder;
+        const std::string program = folder.MakeFolder("program");
+        WriteBytes(program + std::string(kPathSeparator) + "Muster.bmp", "BM template");
+        const std::string themes = folder.MakeFolder("themes");
+        const ThemeOrder order{themes + std::string(kPathSeparator) + "storm.wtb", program,
+                               companions, "Storm", "Rain"};
+        MapSet maps;
+        maps.clouds.Fill(0x808080);
+
+        int calls = 0;
+        SeededRandom random(11);
+        MakeTheme(maps, ThemeSettings{}, order, random, [&] {
+            ++calls;
+            EXPECT_EQ(folder.Names("themes"), Names{}) << "a file came before the call";
+        });
+
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(folder.Names("themes"),
+                  companions ? (Names{"storm.bmp", "storm.wt", "storm.wtb"}) : Names{"storm.wtb"});
+        EXPECT_GT(ReadBytes(order.target).size(), 4097u * 124u);
+        if (companions) {
+            EXPECT_EQ(ReadBytes(themes + std::string(kPathSeparator) + "storm.bmp"), "BM template");
+        }
+    }
+}
+
+// A theme that cannot be written stops the road: no companions are written for it.
+TEST(MakeTheme, AFailedThemeWritesNoCompanions) {
+    ScratchFolder folder;
+    const std::string program = folder.MakeFolder("program");
+    WriteBytes(program + std::string(kPathSeparator) + "Muster.bmp", "BM template");
+    const std::string blocked = folder.MakeFolder("storm.wtb");  // a folder where the theme goes
+    const ThemeOrder order{blocked, program, true, "Storm", "Rain"};
+    SeededRandom random(11);
+    EXPECT_THROW(MakeTheme(MapSet{}, ThemeSettings{}, order, random), FileError);
+    EXPECT_EQ(folder.Names(), (Names{"program", "storm.wtb"}));
+}
+
+}  // namespace
+}  // namespace nimbrel
