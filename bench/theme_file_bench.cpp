@@ -5,10 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "host/file_system.h"
 #include "theme/format.h"
@@ -58,39 +56,30 @@ ThemeSettings BenchSettings() {
     return settings;
 }
 
-void WriteTheme(const std::string& target, const std::string& temporary, RandomSource& random) {
+void WriteTheme(const std::string& target, RandomSource& random) {
     static const MapSet maps = MixedMaps();
     static const ThemeSettings settings = BenchSettings();
     HostThemeFileOps files;
     GenerationState state = BeginGeneration(settings, random);
-    WriteThemeFile(maps, settings, target, temporary, state, random, files);
+    WriteThemeFile(maps, settings, target, state, random, files);
 }
 
 void BM_WriteThemeFile(benchmark::State& state) {
     BenchFolder folder;
     const std::string target = folder.File("storm.wtb");
-    const std::string temporary = folder.File("wtemp.bgl");
     SeededRandom random(1);
-    WriteTheme(target, temporary, random);  // the earlier theme
-    for (auto _ : state) WriteTheme(target, temporary, random);
+    WriteTheme(target, random);  // the earlier theme
+    for (auto _ : state) WriteTheme(target, random);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(target)));
 }
 
 void BM_WriteFloor(benchmark::State& state) {
     BenchFolder folder;
     const std::string target = folder.File("storm.wtb");
-    const std::string temporary = folder.File("wtemp.bgl");
     SeededRandom random(1);
-    WriteTheme(target, temporary, random);
-    const std::vector<char> bytes(fs::file_size(target), '\x5A');
-    for (auto _ : state) {
-        {
-            std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!file) state.SkipWithError("cannot write the floor's file");
-        }
-        PlaceFile(temporary, target, true);
-    }
+    WriteTheme(target, random);
+    const std::string bytes(fs::file_size(target), '\x5A');
+    for (auto _ : state) WriteNewFile(target, bytes, true, "cannot write the floor's file");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 

@@ -793,8 +793,8 @@ TEST_F(CliTest, FileSizeLimitIsReportedAndLeavesNothingBehind) {
 #endif
 
 // --name resolves the place as GO does; with no simulator in the registry that is the program
-// folder, and the temporary file is the program folder's wtemp.bgl. The settings file is never
-// written. The source bitmaps come from the current folder.
+// folder, with the temporary file beside the theme. The settings file is never written. The
+// source bitmaps come from the current folder.
 TEST_F(CliTest, NameWithoutSimulatorWritesIntoTheProgramFolder) {
     QTemporaryDir program_dir;
     QTemporaryDir wine_prefix;
