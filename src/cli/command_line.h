@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -9,12 +10,40 @@
 
 namespace nimbrel::cli {
 
+// Qt's parse error in the tool's own words: "unknown option \"--bogus\"" for Qt's "Unknown option
+// 'bogus'.", and so on.
+inline std::string ParseErrorText(const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return std::string("unknown option \"") + (name.size() == 1 ? "-" : "--") +
+               name.toStdString() + "\"";
+    }
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(
+        QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    const QString text = parser.errorText();
+    if (const QRegularExpressionMatch match = missing.match(text); match.hasMatch()) {
+        return match.captured(1).toStdString() + " needs a value";
+    }
+    if (const QRegularExpressionMatch match = unexpected.match(text); match.hasMatch()) {
+        return match.captured(1).toStdString() + " takes no value";
+    }
+    QString message = text;
+    if (message.endsWith(QLatin1Char('.'))) message.chop(1);
+    if (!message.isEmpty()) message[0] = message[0].toLower();
+    return message.toStdString();
+}
+
 // Parses a command's arguments. False when help was asked for and printed; throws UsageError for
-// an unknown option or a missing value.
+// an unknown option or a missing value. Only -h/--help is added: Qt's own --help-all and its
+// options for the window system mean nothing here.
 inline bool ParseCommandLine(QCommandLineParser& parser, const QString& command,
                              const QString& usage_tail, const QStringList& arguments) {
-    const QCommandLineOption help = parser.addHelpOption();
-    if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString(), command);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    parser.addOption(help);
+    if (!parser.parse(arguments)) throw UsageError(ParseErrorText(parser), command);
     if (!parser.isSet(help)) return true;
     // Qt's usage line names the executable by its whole path; ours names the command.
     QString text = parser.helpText();

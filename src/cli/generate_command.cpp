@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,7 +20,10 @@
 #include "host/settings_file.h"
 #include "host/theme_location.h"
 #include "host/theme_maker.h"
+#include "host/user_folder.h"
 #include "pictures/bitmap_loader.h"
+#include "pictures/source_folder.h"
+#include "settings_options.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "theme/map_cut.h"
@@ -118,13 +122,31 @@ ThemeSettings ReadSettings(const QCommandLineParser& parser) {
     return ClampToControls(settings);
 }
 
+// A simulator whose themes folder is missing: the theme could only fail when it is put in place,
+// with a reason that does not say which folder is missing.
+void CheckThemesFolder(const std::string& target, const std::string& program_folder) {
+    const QFileInfo theme(QString::fromStdString(target));
+    if (theme.absolutePath() ==
+        QFileInfo(QString::fromStdString(program_folder)).absoluteFilePath()) {
+        return;
+    }
+    if (!QFileInfo(theme.absolutePath()).isDir()) {
+        throw FileError("cannot write the theme into the simulator's themes folder",
+                        Utf8(QDir::toNativeSeparators(QDir::cleanPath(theme.absolutePath()))),
+                        "No such file or directory");
+    }
+}
+
 MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
     const QString sources = parser.value(QStringLiteral("sources"));
     std::array<std::optional<SourceBitmap>, kMapInputs.size()> bitmaps;
     for (const std::size_t i : kLoadOrder) {
         if (parser.isSet(QLatin1String(kMapInputs[i].option))) continue;
         const QString name = QLatin1String(kMapInputs[i].source_bitmap);
-        bitmaps[i] = LoadSourceBitmap(sources.isEmpty() ? name : QDir(sources).filePath(name));
+        bitmaps[i] = LoadSourceBitmap(
+            sources.isEmpty() ? SourceBitmapPath(kMapInputs[i].source_bitmap,
+                                                 QString::fromStdString(ProgramFolder()))
+                              : QDir(sources).filePath(name));
     }
 
     MapSet maps;
@@ -141,10 +163,12 @@ MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
 
 int RunGenerate(const QStringList& arguments) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Makes a theme as a start of the window followed by GO does: cuts the three "
-                       "maps from the source bitmaps, then writes the theme, its descriptor and "
-                       "its thumbnail. The same seed, settings and bitmaps give the same theme."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes a theme as a start of the window followed by GO does: cuts the three "
+        "maps from the source bitmaps, then writes the theme, its descriptor and "
+        "its thumbnail. The same seed, settings and bitmaps give the same theme. The "
+        "settings options (--min-visibility to --calm) override the settings file, "
+        "which overrides the defaults shown."));
     parser.addOptions({
         {QStringLiteral("seed"),
          QStringLiteral("Seed of the random source (0..2^64-1). Without it the clock gives one, "
@@ -162,7 +186,7 @@ int RunGenerate(const QStringList& arguments) {
          QStringLiteral("FILE")},
         {QStringLiteral("sources"),
          QStringLiteral("Folder of clouds.bmp, cloudshgt.bmp and view.bmp (default: the current "
-                        "folder)."),
+                        "folder when it holds all three, else the program folder)."),
          QStringLiteral("DIR")},
         {QStringLiteral("clouds-map"),
          QStringLiteral("Use this 64 x 64 picture as the clouds map instead of a cut."),
@@ -180,7 +204,11 @@ int RunGenerate(const QStringList& arguments) {
          QStringLiteral("D")},
         {QStringLiteral("no-companions"),
          QStringLiteral("Write the theme file only, without descriptor and thumbnail.")},
+        {QStringLiteral("no-clobber"),
+         QStringLiteral("Leave an existing theme of that name alone and fail (exit 1) instead of "
+                        "replacing it.")},
     });
+    SettingsOptions::AddTo(parser);
     if (!ParseCommandLine(parser, kCommand,
                           QStringLiteral(" (--out FILE.wtb | --name NAME) [options]"), arguments)) {
         return kExitSuccess;
@@ -209,28 +237,46 @@ int RunGenerate(const QStringList& arguments) {
     const std::string name = to_name ? ThemeName(Utf8(parser.value(QStringLiteral("name")))) : "";
     const std::optional<std::string> title = DescriptorText(parser, "title");
     const std::optional<std::string> description = DescriptorText(parser, "description");
+    const SettingsOptions setting_options = SettingsOptions::Read(parser);
     const bool seeded = parser.isSet(QStringLiteral("seed"));
     const std::uint64_t seed =
         seeded ? ParseSeed(parser.value(QStringLiteral("seed"))) : ClockSeed();
     if (!seeded) PrintToStdout("seed: " + std::to_string(seed) + "\n");
 
     SeededRandom random(seed);
-    const ThemeSettings settings = ReadSettings(parser);
+    ThemeSettings settings = ReadSettings(parser);
+    setting_options.ApplyTo(settings);
     const MapSet maps = MakeMaps(parser, random);
 
     ThemeOrder order;
+    std::string program_folder = ProgramFolder();
     if (to_file) {
         order.target = out;
     } else {
+        program_folder = WritableProgramFolder();
+        if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) {
+            std::fprintf(stderr, "nimbrel-cli: warning: %s\n", warning.c_str());
+        }
         std::string simulator_folder;
-        order.target = ResolveThemeTarget(name, simulator_folder, ProgramFolder());
+        order.target = ResolveThemeTarget(name, simulator_folder, program_folder);
+        CheckThemesFolder(order.target, program_folder);
     }
-    order.program_folder = ProgramFolder();
+    if (parser.isSet(QStringLiteral("no-clobber")) &&
+        QFileInfo::exists(QString::fromStdString(order.target))) {
+        throw std::runtime_error("theme \"" + order.target +
+                                 "\" exists; nothing written (--no-clobber)");
+    }
+    order.program_folder = program_folder;
     order.companions = companions;
     order.title = title.value_or(settings.title);
     order.description = description.value_or(settings.description);
     MakeTheme(maps, settings, order, random);
-    PrintToStdout("wrote " + order.target + "\n");
+    // The path as the user reads it: a simulator folder stored with a trailing backslash gives
+    // "FS9//Weather" inside, which is the same folder.
+    PrintToStdout(
+        "wrote " +
+        Utf8(QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(order.target)))) +
+        "\n");
     return kExitSuccess;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "version/version.h"
 
 namespace nimbrel::cli {
 namespace {
@@ -23,26 +24,48 @@ constexpr const char* kProgramHelp =
     "  inspect   Check a theme file and print it as JSON.\n"
     "  render    Draw a theme file as a picture.\n"
     "\n"
-    "'nimbrel-cli <command> --help' lists the options of a command.\n";
+    "Options:\n"
+    "  -h, --help     Show this help and exit.\n"
+    "  --version      Show the version and exit.\n"
+    "\n"
+    "'nimbrel-cli help <command>' (or 'nimbrel-cli <command> --help') lists the options of a\n"
+    "command.\n";
+
+bool IsHelp(const QString& argument) {
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h") ||
+           argument == QLatin1String("help");
+}
 
 void PrintError(const std::string& message) {
     std::fprintf(stderr, "nimbrel-cli: %s\n", message.c_str());
 }
 
+int RunCommand(const QString& command, const QStringList& arguments) {
+    if (command == QLatin1String("generate")) return RunGenerate(arguments);
+    if (command == QLatin1String("inspect")) return RunInspect(arguments);
+    if (command == QLatin1String("render")) return RunRender(arguments);
+    throw UsageError("unknown command \"" + command.toStdString() + "\"");
+}
+
 int Run(const QStringList& arguments) {
     if (arguments.size() < 2) throw UsageError("no command given");
     const QString& command = arguments[1];
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
-        command == QLatin1String("help")) {
+    if (command == QLatin1String("--version")) {
+        PrintToStdout(std::string("Nimbrel ") + kVersion + "\n");
+        return kExitSuccess;
+    }
+    if (IsHelp(command)) {
+        // "help generate" is "generate --help".
+        if (command == QLatin1String("help") && arguments.size() > 2) {
+            if (arguments.size() > 3) throw UsageError("help takes one command");
+            return RunCommand(arguments[2], {arguments[0], QStringLiteral("--help")});
+        }
         PrintToStdout(kProgramHelp);
         return kExitSuccess;
     }
     QStringList command_arguments = arguments.mid(2);
     command_arguments.prepend(arguments[0]);
-    if (command == QLatin1String("generate")) return RunGenerate(command_arguments);
-    if (command == QLatin1String("inspect")) return RunInspect(command_arguments);
-    if (command == QLatin1String("render")) return RunRender(command_arguments);
-    throw UsageError("unknown command \"" + command.toStdString() + "\"");
+    return RunCommand(command, command_arguments);
 }
 
 }  // namespace

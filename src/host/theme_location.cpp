@@ -1,6 +1,7 @@
 #include "host/theme_location.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <variant>
 
@@ -29,6 +30,19 @@ std::string ThemesFolder(const std::string& simulator_folder) {
 }
 
 }  // namespace
+
+std::string SimulatorLookupWarning() {
+#ifdef _WIN32
+    return {};
+#else
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix == nullptr || *prefix == '\0' || FileExists(std::string(prefix) + "/system.reg")) {
+        return {};
+    }
+    return "WINEPREFIX \"" + std::string(prefix) +
+           "\" is not a Wine prefix (it has no system.reg); themes go to the program folder";
+#endif
+}
 
 std::string ResolveThemeTarget(const std::string& theme_name, std::string& simulator_folder,
                                const std::string& program_folder) {

@@ -12,4 +12,8 @@ namespace nimbrel {
 std::string ResolveThemeTarget(const std::string& theme_name, std::string& simulator_folder,
                                const std::string& program_folder);
 
+// What keeps the lookup from the simulator, for a warning: on Linux, a WINEPREFIX that names no
+// Wine prefix (no system.reg in it). Empty when there is nothing to say.
+std::string SimulatorLookupWarning();
+
 }  // namespace nimbrel
