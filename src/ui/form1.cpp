@@ -19,12 +19,15 @@
 #include "host/theme_location.h"
 #include "host/theme_maker.h"
 #include "pictures/bitmap_loader.h"
+#include "pictures/source_folder.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "ui/dialogs.h"
 #include "ui/legends.h"
 #include "ui/map_preview.h"
 #include "ui/paint_tool.h"
+#include "ui/slider_value_tip.h"
+#include "version/version.h"
 
 namespace nimbrel {
 
@@ -100,7 +103,7 @@ struct SourceFile {
 constexpr SourceFile kSourceFiles[] = {
     {kCloudsBitmap, 0}, {kVisibilityBitmap, 2}, {kCloudHeightBitmap, 1}};
 
-const QString kTitle = QStringLiteral("FS Nimbrel 1.0a");
+const QString kTitle = QStringLiteral("FS Nimbrel ") + QLatin1String(kVersion);
 
 void ShowMessageBox(QMessageBox::Icon icon, const QString& text) {
     // No parent: the main window may be disabled, and a child of it would be too.
@@ -182,6 +185,7 @@ QList<QWidget*> Form1::BuildControls() {
                 slider->setRange(kSliderRanges[c.slot].minimum, kSliderRanges[c.slot].maximum);
                 slider->setSingleStep(1);
                 slider->setPageStep(5);
+                AddValueTip(*slider, kSliderUnits[c.slot]);
                 sliders_[c.slot] = slider;
                 widget = slider;
                 break;
@@ -286,7 +290,8 @@ bool Form1::Start() {
 bool Form1::LoadSourceBitmaps() {
     for (const SourceFile& file : kSourceFiles) {
         try {
-            sources_[file.map] = LoadSourceBitmap(QString::fromLatin1(file.name));
+            sources_[file.map] = LoadSourceBitmap(
+                SourceBitmapPath(file.name, QString::fromStdString(program_folder_)));
         } catch (const FileError& error) {
             show_message_(QMessageBox::Critical,
                           QString::fromStdString(error.what()) +
