@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds Nimbrel and runs every test: the native build, the sanitizer build, the Windows
-# cross-build under Wine, and a short run of each fuzzer.
+# cross-build under Wine, a short run of each fuzzer, and the install with its Debian package.
 #   ./check.sh                 everything
-#   ./check.sh native asan     only the stages named (native, asan, windows, fuzz)
+#   ./check.sh native asan     only the stages named (native, asan, windows, fuzz, install)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc)
 stages=("$@")
-[[ ${#stages[@]} -eq 0 ]] && stages=(native asan windows fuzz)
+[[ ${#stages[@]} -eq 0 ]] && stages=(native asan windows fuzz install)
 
 tools/install-deps.sh --test
 
@@ -71,10 +71,18 @@ run_fuzz() {
     tools/run-fuzzers.sh build-fuzz "${NIMBREL_FUZZ_SECONDS:-60}"
 }
 
+run_install() {
+    banner "install tree and Debian package"
+    cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DNIMBREL_BUILD_TESTS=OFF \
+        -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-install -j"$jobs"
+    tools/check-install.sh build-install
+}
+
 for stage in "${stages[@]}"; do
     case "$stage" in
-        native | asan | windows | fuzz) "run_$stage" ;;
-        *) echo "check.sh: unknown stage '$stage' (native, asan, windows, fuzz)" >&2; exit 2 ;;
+        native | asan | windows | fuzz | install) "run_$stage" ;;
+        *) echo "check.sh: unknown stage '$stage' (native, asan, windows, fuzz, install)" >&2; exit 2 ;;
     esac
 done
 banner "all checks passed"

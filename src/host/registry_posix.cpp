@@ -230,7 +230,11 @@ std::string RedirectedKey(std::string_view key_path) {
     const std::string_view first = rest.substr(0, rest.find('\\'));
     if (SameName(first, "Classes") || SameName(first, "Wow6432Node")) return {};
     std::string redirected = "Software\\Wow6432Node";
-    if (!rest.empty()) redirected += "\\" + std::string(rest);
+    if (!rest.empty()) {
+        // Appended piece by piece: GCC 12's -O3 warns (-Wrestrict) about a prepended copy.
+        redirected += '\\';
+        redirected += rest;
+    }
     return redirected;
 }
 
@@ -364,7 +368,7 @@ std::string WindowsPathToHost(const std::string& prefix, const std::string& wind
     }
     if (rest.empty()) return root;
     if (!root.empty() && root.back() == '/') root.pop_back();
-    if (rest.front() != '/') rest.insert(0, "/");
+    if (rest.front() != '/') root += '/';
     return root + rest;
 }
 

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The install as a user meets it: the tree `cmake --install` makes (launchers on PATH, stripped
+# programs, desktop entry, a manifest that uninstalls it all), then the Debian package installed
+# with apt, run from PATH by root and by an ordinary user, and removed again.
+#   tools/check-install.sh BUILD_FOLDER      (a Release build of nimbrel and nimbrel-cli)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d /tmp/nimbrel-install.XXXXXX)
+chmod 755 "$work"
+installed=""
+cleanup() {
+    if [[ -n "$installed" ]]; then apt-get remove -y -q nimbrel >/dev/null 2>&1 || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+# Runs a command as an ordinary user with a home of its own.
+as_user() {
+    local home=$1; shift
+    "${sudo[@]}" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$@"
+}
+
+echo "--- cmake --install into a prefix"
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+folder=$prefix/lib/nimbrel
+for program in nimbrel nimbrel-cli; do
+    [[ -L $prefix/bin/$program ]] || fail "bin/$program is not a launcher link"
+    [[ $(readlink -f "$prefix/bin/$program") == "$(readlink -f "$folder/$program")" ]] ||
+        fail "bin/$program does not lead to the program folder"
+    file -L "$folder/$program" | grep -q ', stripped' || fail "$program is not stripped"
+done
+for f in clouds.bmp cloudshgt.bmp view.bmp Muster.bmp; do
+    [[ -f $folder/$f ]] || fail "$f is not in the program folder"
+done
+entry=$prefix/share/applications/nimbrel.desktop
+grep -qx "Exec=\"$folder/nimbrel\"" "$entry" || fail "the desktop entry does not start $folder/nimbrel"
+grep -q '^Categories=Game;Simulation;' "$entry" || fail "the desktop entry has no categories"
+[[ -f $prefix/share/icons/hicolor/scalable/apps/nimbrel.svg ]] || fail "no icon"
+
+# From another folder, through the launcher: the bitmaps come from the program folder, and with
+# no simulator the theme goes there too (the folder is the user's own, so writable).
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && HOME=$work WINEPREFIX=$work/no-prefix QT_QPA_PLATFORM=offscreen \
+    "$prefix/bin/nimbrel-cli" generate --seed 5 --name tree >/dev/null 2>&1) ||
+    fail "nimbrel-cli from the launcher failed"
+[[ -f $folder/tree.wtb && -f $folder/tree.wt && -f $folder/tree.bmp ]] ||
+    fail "the theme is not in the program folder"
+[[ $("$prefix/bin/nimbrel" --version) == "$("$prefix/bin/nimbrel-cli" --version)" ]] ||
+    fail "the two programs show different versions"
+
+# The manifest lists everything installed; removing what it lists leaves only folders.
+manifest=$build/install_manifest.txt
+rm "$folder"/tree.*
+diff <(sort "$manifest") <(find "$prefix" ! -type d | sort) ||
+    fail "install_manifest.txt does not list exactly what was installed"
+xargs rm <"$manifest"
+[[ -z $(find "$prefix" ! -type d) ]] || fail "files left after removing the manifest's"
+echo "install tree: OK"
+
+echo "--- Debian package"
+(cd "$build" && cpack -G DEB >/dev/null 2>&1) || fail "cpack could not make the package"
+deb=$(ls "$build"/nimbrel_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ $depends == *libqt6widgets6* && $depends == *libc6* ]] ||
+    fail "the package's dependencies were not computed: '$depends'"
+dpkg-deb -c "$deb" >"$work/contents"
+grep -q ' ./opt/nimbrel/lib/nimbrel/nimbrel-cli$' "$work/contents" ||
+    fail "the package does not install into /opt/nimbrel"
+cp "$deb" "$work/"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$work/$(basename "$deb")" \
+    >/dev/null
+installed=yes
+[[ $(command -v nimbrel-cli) == /usr/bin/nimbrel-cli ]] || fail "nimbrel-cli is not on PATH"
+env -u DISPLAY -u WAYLAND_DISPLAY nimbrel --version | grep -q '^Nimbrel ' ||
+    fail "nimbrel --version failed"
+(cd "$work" && nimbrel-cli generate --seed 5 --out "$work/root.wtb" >/dev/null) ||
+    fail "nimbrel-cli generate from PATH failed"
+nimbrel-cli inspect "$work/root.wtb" >/dev/null || fail "the theme does not read back"
+
+# An ordinary user cannot write /opt/nimbrel: settings, temporary file and themes go to the
+# user's own folder, which gets the template and the bitmaps.
+home=$work/home
+mkdir "$home"
+"${sudo[@]}" chown nobody "$home"
+touch "$work/before-user"
+sleep 1
+(cd "$home" && as_user "$home" nimbrel-cli generate --seed 5 --name shared >/dev/null) ||
+    fail "nimbrel-cli generate --name failed for an ordinary user"
+for f in shared.wtb shared.wt shared.bmp; do
+    [[ -f $home/.config/nimbrel/$f ]] || fail "$f is not in the user's folder"
+done
+cmp -s "$home/.config/nimbrel/shared.wtb" "$work/root.wtb" ||
+    fail "the same seed gave another theme for the user"
+[[ -z $(find /opt/nimbrel -newer "$work/before-user") ]] ||
+    fail "the user's run changed /opt/nimbrel"
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q nimbrel >/dev/null
+installed=""
+[[ ! -e /opt/nimbrel && ! -e /usr/bin/nimbrel-cli && ! -e /usr/share/applications/nimbrel.desktop ]] ||
+    fail "files left after removing the package"
+echo "Debian package: OK ($(basename "$deb"), Depends: $depends)"
