@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The README's nimbrel-cli examples, run exactly as written, as a new user runs them on a fresh
+# build: in a copy of the program folder at build/bin, without nb.ini, with a home of its own and
+# no simulator.
+#   readme_examples_test.sh README.md PROGRAM_FOLDER
+set -euo pipefail
+readme=$1
+bin=$2
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The first sh block after the nimbrel-cli heading.
+examples=$(awk '/^### Without the window: nimbrel-cli/ { found = 1 }
+                found && /^```sh$/ { inside = 1; next }
+                inside && /^```$/ { exit }
+                inside { print }' "$readme")
+[[ -n $examples ]] || fail "no examples found in $readme"
+
+work=$(mktemp -d /tmp/nimbrel-readme.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/build/bin" "$work/home"
+for f in nimbrel-cli clouds.bmp cloudshgt.bmp view.bmp Muster.bmp; do
+    cp "$bin/$f" "$work/build/bin/"
+done
+
+cd "$work"
+env -u WINEPREFIX -u XDG_CONFIG_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
+    bash -euo pipefail -c "$examples" >"$work/out" 2>&1 ||
+    fail "the examples failed: $(cat "$work/out")"
+
+# What they say they make.
+for f in storm.wtb storm.wt storm.bmp front.json; do
+    [[ -s build/bin/$f ]] || fail "build/bin/$f was not made"
+done
+[[ -s home/front.wtb ]] || fail "~/front.wtb was not made"
+grep -q 'storm is there already' "$work/out" || fail "--no-clobber replaced the existing theme"
+echo "PASS"
