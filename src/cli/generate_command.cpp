@@ -122,6 +122,12 @@ ThemeSettings ReadSettings(const QCommandLineParser& parser) {
     return ClampToControls(settings);
 }
 
+// A path as the user reads it: a simulator folder stored with a trailing backslash gives
+// "FS9//Weather" inside, which is the same folder.
+std::string ShownPath(const std::string& path) {
+    return Utf8(QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(path))));
+}
+
 // A simulator whose themes folder is missing: the theme could only fail when it is put in place,
 // with a reason that does not say which folder is missing.
 void CheckThemesFolder(const std::string& target, const std::string& program_folder) {
@@ -132,8 +138,7 @@ void CheckThemesFolder(const std::string& target, const std::string& program_fol
     }
     if (!QFileInfo(theme.absolutePath()).isDir()) {
         throw FileError("cannot write the theme into the simulator's themes folder",
-                        Utf8(QDir::toNativeSeparators(QDir::cleanPath(theme.absolutePath()))),
-                        "No such file or directory");
+                        ShownPath(Utf8(theme.absolutePath())), "No such file or directory");
     }
 }
 
@@ -263,7 +268,7 @@ int RunGenerate(const QStringList& arguments) {
     }
     if (parser.isSet(QStringLiteral("no-clobber")) &&
         QFileInfo::exists(QString::fromStdString(order.target))) {
-        throw std::runtime_error("theme \"" + order.target +
+        throw std::runtime_error("theme \"" + ShownPath(order.target) +
                                  "\" exists; nothing written (--no-clobber)");
     }
     order.program_folder = program_folder;
@@ -271,12 +276,7 @@ int RunGenerate(const QStringList& arguments) {
     order.title = title.value_or(settings.title);
     order.description = description.value_or(settings.description);
     MakeTheme(maps, settings, order, random);
-    // The path as the user reads it: a simulator folder stored with a trailing backslash gives
-    // "FS9//Weather" inside, which is the same folder.
-    PrintToStdout(
-        "wrote " +
-        Utf8(QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(order.target)))) +
-        "\n");
+    PrintToStdout("wrote " + ShownPath(order.target) + "\n");
     return kExitSuccess;
 }
 
