@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <charconv>
+#include <optional>
 #include <string>
 
 #include "commands.h"
@@ -55,6 +57,17 @@ inline bool ParseCommandLine(QCommandLineParser& parser, const QString& command,
 
 inline std::string Utf8(const QString& text) {
     return text.toStdString();
+}
+
+// The whole of `text` as a whole number of that type; nothing for anything else (signs where the
+// type has none, spaces, fractions, numbers beyond the type).
+template <class Number>
+std::optional<Number> ParseWholeNumber(const std::string& text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
+    return value;
 }
 
 }  // namespace nimbrel::cli

@@ -55,16 +55,14 @@ constexpr std::array<std::size_t, 3> kLoadOrder = {0, 2, 1};
 
 std::uint64_t ParseSeed(const QString& text) {
     const std::string digits = Utf8(text);
-    std::uint64_t seed = 0;
-    const char* end = digits.data() + digits.size();
-    const auto result = std::from_chars(digits.data(), end, seed);
-    if (digits.empty() || result.ec != std::errc() || result.ptr != end) {
+    const std::optional<std::uint64_t> seed = ParseWholeNumber<std::uint64_t>(digits);
+    if (!seed) {
         throw UsageError("--seed takes a whole number from 0 to " +
                              std::to_string(std::numeric_limits<std::uint64_t>::max()) +
                              ", not \"" + digits + "\"",
                          kCommand);
     }
-    return seed;
+    return *seed;
 }
 
 // The window seeds from the clock; the random device keeps two runs in one second apart.

@@ -1,6 +1,5 @@
 #include "settings_options.h"
 
-#include <charconv>
 #include <string>
 
 #include "command_line.h"
@@ -46,17 +45,14 @@ QString RangeText(const SliderRange& range) {
 
 std::int32_t ParseSliderValue(const char* name, const SliderRange& range, const QString& text) {
     const std::string digits = Utf8(text);
-    std::int32_t value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto result = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || result.ec != std::errc() || result.ptr != end || value < range.minimum ||
-        value > range.maximum) {
+    const std::optional<std::int32_t> value = ParseWholeNumber<std::int32_t>(digits);
+    if (!value || *value < range.minimum || *value > range.maximum) {
         throw UsageError(std::string("--") + name + " takes a whole number from " +
                              std::to_string(range.minimum) + " to " +
                              std::to_string(range.maximum) + ", not \"" + digits + "\"",
                          kCommand);
     }
-    return value;
+    return *value;
 }
 
 }  // namespace
