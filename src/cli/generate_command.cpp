@@ -126,20 +126,6 @@ std::string ShownPath(const std::string& path) {
     return Utf8(QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(path))));
 }
 
-// A simulator whose themes folder is missing: the theme could only fail when it is put in place,
-// with a reason that does not say which folder is missing.
-void CheckThemesFolder(const std::string& target, const std::string& program_folder) {
-    const QFileInfo theme(QString::fromStdString(target));
-    if (theme.absolutePath() ==
-        QFileInfo(QString::fromStdString(program_folder)).absoluteFilePath()) {
-        return;
-    }
-    if (!QFileInfo(theme.absolutePath()).isDir()) {
-        throw FileError("cannot write the theme into the simulator's themes folder",
-                        ShownPath(Utf8(theme.absolutePath())), "No such file or directory");
-    }
-}
-
 MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
     const QString sources = parser.value(QStringLiteral("sources"));
     std::array<std::optional<SourceBitmap>, kMapInputs.size()> bitmaps;

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <variant>
 
 #include "host/file_system.h"
 #include "host/registry.h"
+#include "theme/file_error.h"
 
 namespace nimbrel {
 
@@ -30,6 +33,20 @@ std::string ThemesFolder(const std::string& simulator_folder) {
 }
 
 }  // namespace
+
+void CheckThemesFolder(const std::string& target, const std::string& program_folder) {
+    const auto path = [](const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).lexically_normal();
+    };
+    const std::filesystem::path folder = path(target).parent_path();
+    if (folder == path(program_folder) || folder == path(program_folder + "/")) return;
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return;
+    const std::u8string shown = folder.u8string();
+    throw FileError("cannot write the theme into the simulator's themes folder",
+                    std::string(shown.begin(), shown.end()),
+                    error ? error.message() : "No such file or directory");
+}
 
 std::string SimulatorLookupWarning() {
 #ifdef _WIN32

@@ -12,6 +12,11 @@ namespace nimbrel {
 std::string ResolveThemeTarget(const std::string& theme_name, std::string& simulator_folder,
                                const std::string& program_folder);
 
+// A target outside the program folder whose folder is missing (a simulator installed without its
+// Weather/Themes folder) throws FileError naming that folder; the theme could otherwise only fail
+// once written, when it is put in place, with a reason that does not say which folder is missing.
+void CheckThemesFolder(const std::string& target, const std::string& program_folder);
+
 // What keeps the lookup from the simulator, for a warning: on Linux, a WINEPREFIX that names no
 // Wine prefix (no system.reg in it). Empty when there is nothing to say.
 std::string SimulatorLookupWarning();

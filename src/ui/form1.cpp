@@ -328,8 +328,12 @@ void Form1::OnPreviewPressed(int index, QPoint position, Qt::MouseButton button)
 
 void Form1::OnGo() {
     try {
+        if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) {
+            std::fprintf(stderr, "nimbrel: warning: %s\n", warning.c_str());
+        }
         target_path_ = ResolveThemeTarget(file_name_->text().toStdString(), simulator_folder_,
                                           program_folder_);
+        CheckThemesFolder(target_path_, program_folder_);
         if (FileExists(target_path_)) {
             setEnabled(false);
             form2_ = new Form2();

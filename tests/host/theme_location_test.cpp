@@ -12,6 +12,7 @@
 #include <string>
 
 #include "scratch_folder.h"
+#include "theme/file_error.h"
 
 namespace nimbrel {
 namespace {
@@ -123,6 +124,33 @@ TEST_F(ThemeLocationTest, AFolderFromAnEarlierFallbackGetsTheThemesFolder) {
     Registry(R"("exe Path"=str(2):"C:\\New")");
     EXPECT_EQ(ResolveThemeTarget("storm", simulator, program_),
               program_ + "/Weather/Themes/storm.wtb");
+}
+
+// A simulator without its themes folder is named before anything is written; the program folder
+// and an existing themes folder pass.
+TEST_F(ThemeLocationTest, MissingThemesFolderIsNamed) {
+    Registry(R"("exe Path"="C:\\FS9\\")");
+    std::string simulator;
+    const std::string target = ResolveThemeTarget("storm", simulator, program_);
+    try {
+        CheckThemesFolder(target, program_);
+        ADD_FAILURE() << "no error for " << target;
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), drive_c_ + "/FS9/Weather/Themes");
+        EXPECT_EQ(error.reason(), "No such file or directory");
+    }
+    folder_.MakeFolder("prefix/drive_c/FS9/Weather/Themes");
+    EXPECT_NO_THROW(CheckThemesFolder(target, program_));
+    EXPECT_NO_THROW(CheckThemesFolder(program_ + "/storm.wtb", program_));
+}
+
+TEST_F(ThemeLocationTest, WinePrefixWithoutRegistryIsWarnedAbout) {
+    EXPECT_NE(SimulatorLookupWarning().find("\"" + prefix_ + "\" is not a Wine prefix"),
+              std::string::npos);
+    Registry("");
+    EXPECT_EQ(SimulatorLookupWarning(), "");
+    unsetenv("WINEPREFIX");
+    EXPECT_EQ(SimulatorLookupWarning(), "");
 }
 
 }  // namespace

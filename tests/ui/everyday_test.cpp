@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -85,6 +87,41 @@ TEST_F(EverydayTest, SourceBitmapsComeFromTheProgramFolderWhenTheCurrentHasNone)
     EXPECT_EQ(maps.visibility, ExpectedPiece(2, 9, 10));
     EXPECT_TRUE(end_statuses_.empty());
 }
+
+#ifndef _WIN32
+// GO with a simulator registered whose themes folder is missing: the message names the folder,
+// and nothing is written.
+TEST_F(EverydayTest, MissingThemesFolderOfTheSimulatorIsNamed) {
+    QTemporaryDir prefix;
+    QDir(prefix.path()).mkpath("drive_c/FS9");
+    QDir(prefix.path()).mkpath("dosdevices");
+    ASSERT_TRUE(QFile::link("../drive_c", prefix.filePath("dosdevices/c:")));
+    QFile registry(prefix.filePath("system.reg"));
+    ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+    registry.write(
+        "WINE REGISTRY Version 2\n"
+        "[Software\\\\Microsoft\\\\Microsoft Games\\\\Flight Simulator\\\\9.0]\n"
+        "\"exe Path\"=\"C:\\\\FS9\"\n");
+    registry.close();
+    const QByteArray empty_prefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", prefix.path().toLocal8Bit());
+
+    StartForm();
+    QTest::keyClicks(Child<QLineEdit>("Text1"), "storm");
+    QTest::mouseClick(Child<QPushButton>("Command1"), Qt::LeftButton);
+    qputenv("WINEPREFIX", empty_prefix);
+
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].first, QMessageBox::Critical);
+    // The folder itself, not only the theme's path inside it.
+    EXPECT_TRUE(
+        messages_[0].second.contains('"' + prefix.filePath("drive_c/FS9/Weather/Themes") + '"'))
+        << messages_[0].second.toStdString();
+    EXPECT_EQ(end_statuses_, std::vector<int>{1});
+    EXPECT_EQ(QDir(QString::fromStdString(ProgramFolder())).entryList(QDir::Files),
+              QStringList{"Muster.bmp"});
+}
+#endif
 
 // The icon the window manager shows, at the sizes it asks for.
 TEST_F(EverydayTest, IconComesAtTheUsualSizes) {
