@@ -52,8 +52,12 @@ std::string SimulatorLookupWarning() {
 #ifdef _WIN32
     return {};
 #else
+    // A folder that is there but holds no registry: most likely the wrong folder. (A path to
+    // nowhere is how scripts and tests say "no Wine here" and passes silently.)
     const char* prefix = std::getenv("WINEPREFIX");
-    if (prefix == nullptr || *prefix == '\0' || FileExists(std::string(prefix) + "/system.reg")) {
+    std::error_code error;
+    if (prefix == nullptr || *prefix == '\0' || !std::filesystem::is_directory(prefix, error) ||
+        FileExists(std::string(prefix) + "/system.reg")) {
         return {};
     }
     return "WINEPREFIX \"" + std::string(prefix) +

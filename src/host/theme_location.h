@@ -17,8 +17,8 @@ std::string ResolveThemeTarget(const std::string& theme_name, std::string& simul
 // once written, when it is put in place, with a reason that does not say which folder is missing.
 void CheckThemesFolder(const std::string& target, const std::string& program_folder);
 
-// What keeps the lookup from the simulator, for a warning: on Linux, a WINEPREFIX that names no
-// Wine prefix (no system.reg in it). Empty when there is nothing to say.
+// What keeps the lookup from the simulator, for a warning: on Linux, a WINEPREFIX that names a
+// folder that is no Wine prefix (no system.reg in it). Empty when there is nothing to say.
 std::string SimulatorLookupWarning();
 
 }  // namespace nimbrel

@@ -149,6 +149,8 @@ TEST_F(ThemeLocationTest, WinePrefixWithoutRegistryIsWarnedAbout) {
               std::string::npos);
     Registry("");
     EXPECT_EQ(SimulatorLookupWarning(), "");
+    setenv("WINEPREFIX", (prefix_ + "/nowhere").c_str(), 1);
+    EXPECT_EQ(SimulatorLookupWarning(), "");
     unsetenv("WINEPREFIX");
     EXPECT_EQ(SimulatorLookupWarning(), "");
 }
