@@ -21,7 +21,10 @@ namespace {
 constexpr int kLineCount = 14;
 
 std::string NumberForm(std::int32_t value) {
-    return value >= 0 ? " " + std::to_string(value) : std::to_string(value);
+    // Built in place: GCC 12's -O3 warns (-Wrestrict) about the prepended copy.
+    std::string text = std::to_string(value);
+    if (value >= 0) text.insert(text.begin(), ' ');
+    return text;
 }
 
 // The file's lines as they are read: a line runs up to the next CR or LF, an LF directly behind
