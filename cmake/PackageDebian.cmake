@@ -2,8 +2,8 @@
 # with links on PATH, the menu entry and the icon where the system looks for them. Its library
 # dependencies are computed from the programs by dpkg-shlibdeps (dpkg-dev).
 #
-# /opt/nimbrel is not writable for users: each user's settings file, themes (when no simulator
-# is found) and temporary file go to ~/.config/nimbrel, which the programs make on first use.
+# /opt/nimbrel is not writable for users: each user's settings file and themes (when no simulator
+# is found) go to ~/.config/nimbrel, which the programs make on first use.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nimbrel)

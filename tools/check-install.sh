@@ -81,7 +81,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY nimbrel --version | grep -q '^Nimbrel ' ||
     fail "nimbrel-cli generate from PATH failed"
 nimbrel-cli inspect "$work/root.wtb" >/dev/null || fail "the theme does not read back"
 
-# An ordinary user cannot write /opt/nimbrel: settings, temporary file and themes go to the
+# An ordinary user cannot write /opt/nimbrel: settings and themes go to the
 # user's own folder, which gets the template and the bitmaps.
 home=$work/home
 mkdir "$home"

@@ -5,8 +5,7 @@
 namespace nimbrel {
 
 // The folder that stands in for the program folder in everything the program writes: the settings
-// file, the temporary theme file, themes when no simulator is found, and the template whose time
-// stamps each run sets.
+// file, themes when no simulator is found, and the template whose time stamps each run sets.
 //
 // A portable program folder the user can write to is that folder itself. A shared install (for
 // instance /opt/nimbrel from the Debian package) is not writable; each user then gets a folder of
