@@ -23,6 +23,7 @@
 #include "host/user_folder.h"
 #include "pictures/bitmap_loader.h"
 #include "pictures/source_folder.h"
+#include "pictures/source_picture.h"
 #include "settings_options.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
@@ -128,11 +129,11 @@ std::string ShownPath(const std::string& path) {
 
 MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
     const QString sources = parser.value(QStringLiteral("sources"));
-    std::array<std::optional<SourceBitmap>, kMapInputs.size()> bitmaps;
+    std::array<std::optional<SourcePicture>, kMapInputs.size()> bitmaps;
     for (const std::size_t i : kLoadOrder) {
         if (parser.isSet(QLatin1String(kMapInputs[i].option))) continue;
         const QString name = QLatin1String(kMapInputs[i].source_bitmap);
-        bitmaps[i] = LoadSourceBitmap(
+        bitmaps[i] = SourcePicture::Open(
             sources.isEmpty() ? SourceBitmapPath(kMapInputs[i].source_bitmap,
                                                  QString::fromStdString(ProgramFolder()))
                               : QDir(sources).filePath(name));

@@ -8,21 +8,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "pictures/bmp_header.h"
 #include "theme/file_error.h"
 
 namespace nimbrel {
 
 namespace {
 
-constexpr const char* kReadBitmap = "cannot read bitmap";
-
-std::uint32_t LittleEndian(const QByteArray& bytes, int offset, int size) {
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
-    }
-    return value;
-}
+using bmp::kReadBitmap;
+using bmp::LittleEndian;
 
 // Qt's reader takes a BMP whose pixel rows are cut off and shows the missing rows black. A
 // damaged source bitmap should say so rather than quietly shape the weather: an uncompressed BMP
@@ -41,11 +35,7 @@ void CheckBitmapComplete(QFile& file, const QString& path) {
         static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
     const std::uint64_t needed = LittleEndian(header, 10, 4) + row * rows;
     const auto size = static_cast<std::uint64_t>(file.size());
-    if (size < needed) {
-        throw FileError(kReadBitmap, path.toStdString(),
-                        "the file is cut short (" + std::to_string(size) + " of " +
-                            std::to_string(needed) + " bytes)");
-    }
+    if (size < needed) throw bmp::CutShort(path, size, needed);
 }
 
 // Opens the file first, so a missing or locked file reports the system's reason rather than

@@ -10,19 +10,4 @@ WeatherMap CutMap(const SourceBitmap& source, int ox, int oy) {
     return map;
 }
 
-WeatherMap CutRandomMap(const SourceBitmap& source, int limit, RandomSource& random) {
-    const int ox = random.RandomBetween(1, limit);
-    const int oy = random.RandomBetween(1, limit);
-    return CutMap(source, ox, oy);
-}
-
-MapSet CutStartupMaps(const SourceBitmap& clouds, const SourceBitmap& cloud_height,
-                      const SourceBitmap& visibility, RandomSource& random) {
-    MapSet maps;
-    maps.clouds = CutRandomMap(clouds, kStartupCutLimit, random);
-    maps.cloud_height = CutRandomMap(cloud_height, kStartupCutLimit, random);
-    maps.visibility = CutRandomMap(visibility, kStartupCutLimit, random);
-    return maps;
-}
-
 }  // namespace nimbrel

@@ -25,14 +25,29 @@ struct SourceBitmap {
 // The 64 x 64 piece of `source` whose top-left pixel is (ox, oy), copied one to one.
 WeatherMap CutMap(const SourceBitmap& source, int ox, int oy);
 
+// The cuts below take any source with a CutMap(source, ox, oy): a SourceBitmap held whole, or a
+// picture that reads its pieces from a file.
+
 // A piece at a random place: ox = RandomBetween(1, limit), then oy = RandomBetween(1, limit).
 // Start-up cuts use 1210, the "Matrix" click 1215.
 inline constexpr int kStartupCutLimit = 1210;
 inline constexpr int kClickCutLimit = 1215;
-WeatherMap CutRandomMap(const SourceBitmap& source, int limit, RandomSource& random);
+template <typename Source>
+WeatherMap CutRandomMap(const Source& source, int limit, RandomSource& random) {
+    const int ox = random.RandomBetween(1, limit);
+    const int oy = random.RandomBetween(1, limit);
+    return CutMap(source, ox, oy);
+}
 
 // The three maps of a start: clouds, cloud height, visibility, in that order (six draws).
-MapSet CutStartupMaps(const SourceBitmap& clouds, const SourceBitmap& cloud_height,
-                      const SourceBitmap& visibility, RandomSource& random);
+template <typename Source>
+MapSet CutStartupMaps(const Source& clouds, const Source& cloud_height, const Source& visibility,
+                      RandomSource& random) {
+    MapSet maps;
+    maps.clouds = CutRandomMap(clouds, kStartupCutLimit, random);
+    maps.cloud_height = CutRandomMap(cloud_height, kStartupCutLimit, random);
+    maps.visibility = CutRandomMap(visibility, kStartupCutLimit, random);
+    return maps;
+}
 
 }  // namespace nimbrel

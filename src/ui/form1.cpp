@@ -290,7 +290,7 @@ bool Form1::Start() {
 bool Form1::LoadSourceBitmaps() {
     for (const SourceFile& file : kSourceFiles) {
         try {
-            sources_[file.map] = LoadSourceBitmap(
+            sources_[file.map] = SourcePicture::Open(
                 SourceBitmapPath(file.name, QString::fromStdString(program_folder_)));
         } catch (const FileError& error) {
             show_message_(QMessageBox::Critical,
@@ -313,8 +313,15 @@ void Form1::StoreMap(int index, const WeatherMap& map) {
 
 void Form1::OnPreviewPressed(int index, QPoint position, Qt::MouseButton button) {
     if (modes_[0]->isChecked()) {
-        ChangeMap(index, CutRandomMap(sources_[index], kClickCutLimit, random_),
-                  QStringLiteral("new piece"));
+        WeatherMap piece;
+        try {
+            piece = CutRandomMap(sources_[index], kClickCutLimit, random_);
+        } catch (const FileError& error) {
+            // The source bitmap was changed on disk since the start and no longer holds the piece.
+            Fail(error);
+            return;
+        }
+        ChangeMap(index, piece, QStringLiteral("new piece"));
     } else if (modes_[1]->isChecked()) {
         // The colour the pilot sees there, crosshair included. The rectangle is filled, so the
         // whole map takes the colour.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "pictures/source_picture.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
 #include "theme/theme_settings.h"
@@ -108,8 +109,9 @@ class Form1 : public QWidget {
     std::string target_path_;
     std::optional<std::string> settings_problem_;
 
-    // Picture1 (clouds.bmp), Picture3 (cloudshgt.bmp), Picture2 (view.bmp), in map order.
-    std::array<SourceBitmap, 3> sources_;
+    // Picture1 (clouds.bmp), Picture3 (cloudshgt.bmp), Picture2 (view.bmp), in map order. A BMP
+    // stays on disk and each cut reads its piece from the file.
+    std::array<SourcePicture, 3> sources_;
     // Picture10, Picture11, Picture12.
     std::array<QImage, 3> boxes_;
     // Picture20, Picture21, Picture22.

@@ -10,6 +10,7 @@
 #include "host/user_folder.h"
 #include "theme/random_source.h"
 #include "ui/form1.h"
+#include "ui/ready_signal.h"
 #include "ui/window_icon.h"
 #include "version/version.h"
 
@@ -65,5 +66,6 @@ int main(int argc, char** argv) {
         QCoreApplication::exit(status);
     });
     if (!form.Start()) return EXIT_FAILURE;
+    nimbrel::QuitWhenReadyIfAsked();
     return app.exec();
 }

@@ -1,0 +1,174 @@
+// Start-up time and peak memory of nimbrel against a bare Qt window of the same size, and the
+// peak memory of one `nimbrel-cli generate` against the process floor of nimbrel-cli, each run
+// N times interleaved; prints the medians and their ratios.
+//
+// Usage: nimbrel-startup-bench [runs]   (default 15)
+//
+// The windows run on the display in DISPLAY (for example under xvfb-run), else offscreen. A
+// window counts as started when it prints its ready line (NIMBREL_READY_AND_QUIT): shown, maps
+// cut and drawn. The peak memory is the process's largest resident set.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double milliseconds = 0;  // until the ready line, or until the end without one
+    double megabytes = 0;     // peak resident set
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "nimbrel-startup-bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+// Runs `arguments` in `folder`; with `ready_line`, the time is taken when the program prints its
+// first line.
+Sample Run(const std::vector<std::string>& arguments, const std::string& folder, bool ready_line) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) Fail("pipe");
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0) Fail("fork");
+    if (child == 0) {
+        dup2(pipe_ends[1], STDOUT_FILENO);
+        close(pipe_ends[0]);
+        close(pipe_ends[1]);
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    Sample sample;
+    std::string output;
+    char buffer[256];
+    bool timed = false;
+    for (ssize_t got; (got = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(got));
+        if (ready_line && !timed && output.find('\n') != std::string::npos) {
+            sample.milliseconds =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            timed = true;
+        }
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) Fail("wait4");
+    if (!timed) {
+        sample.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || (ready_line && !timed)) {
+        std::fprintf(stderr, "nimbrel-startup-bench: %s failed (status %d)\n", arguments[0].c_str(),
+                     status);
+        std::exit(1);
+    }
+    sample.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    return sample;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+    std::vector<double> milliseconds;
+    std::vector<double> megabytes;
+    void Add(const Sample& sample) {
+        milliseconds.push_back(sample.milliseconds);
+        megabytes.push_back(sample.megabytes);
+    }
+};
+
+void Compare(const char* what, double value, double floor, const char* unit, double goal) {
+    const double ratio = value / floor;
+    std::printf("%-34s %9.1f %s  %9.1f %s  %6.2fx  (goal %.2fx: %s)\n", what, value, unit, floor,
+                unit, ratio, goal, ratio <= goal ? "met" : "NOT met");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
+    if (runs < 1) {
+        std::fprintf(stderr, "usage: nimbrel-startup-bench [runs]\n");
+        return 2;
+    }
+    const std::string program_folder = NIMBREL_PROGRAM_DIR;
+    const std::string nimbrel = program_folder + "/nimbrel";
+    const std::string cli = program_folder + "/nimbrel-cli";
+    const std::string bare = NIMBREL_BARE_WINDOW;
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    setenv("NIMBREL_READY_AND_QUIT", "1", 1);
+    const std::string scratch =
+        (std::filesystem::temp_directory_path() / ("nimbrel-startup-" + std::to_string(getpid())))
+            .string();
+    std::filesystem::create_directories(scratch);
+    const std::string theme = scratch + "/bench.wtb";
+
+    // nimbrel-cli's floor: --version where it has one, else --help.
+    std::vector<std::string> floor = {cli, "--version"};
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(cli.c_str(), cli.c_str(), "--version", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) floor = {cli, "--help"};
+    }
+
+    std::printf("%d runs, interleaved; windows on %s\n", runs,
+                std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")
+                    ? "the X display"
+                    : std::getenv("QT_QPA_PLATFORM"));
+    Series window, bare_window, generate, cli_floor;
+    for (int run = 0; run < runs; ++run) {
+        window.Add(Run({nimbrel}, program_folder, true));
+        bare_window.Add(Run({bare}, program_folder, true));
+        generate.Add(Run({cli, "generate", "--seed", std::to_string(run + 1), "--sources",
+                          program_folder, "--out", theme, "--no-companions"},
+                         scratch, false));
+        cli_floor.Add(Run(floor, scratch, false));
+    }
+    std::filesystem::remove_all(scratch);
+
+    std::printf("%-34s %12s  %12s  %7s\n", "median", "measured", "floor", "ratio");
+    Compare("start-up: nimbrel / bare window", Median(window.milliseconds),
+            Median(bare_window.milliseconds), "ms", 1.2);
+    Compare("peak memory: nimbrel / bare window", Median(window.megabytes),
+            Median(bare_window.megabytes), "MB", 1.3);
+    const std::string floor_name = "cli generate / " + floor[1];
+    Compare(("peak memory: " + floor_name).c_str(), Median(generate.megabytes),
+            Median(cli_floor.megabytes), "MB", 1.5);
+    std::printf("%-34s %9.1f ms  %9.1f ms\n", ("time: " + floor_name).c_str(),
+                Median(generate.milliseconds), Median(cli_floor.milliseconds));
+    return 0;
+}
