@@ -1,8 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <random>
 
 namespace nimbrel {
 
@@ -15,11 +16,13 @@ class RandomSource {
     // The next r in [0, 1).
     virtual double Next() = 0;
 
-    // floor(lo + (hi - lo + 1) * r) in double, in exactly that order: every value of lo..hi is
-    // equally likely. With r a few units in the last place below 1 the sum rounds up to hi + 1,
-    // which stays hi.
-    virtual int RandomBetween(int lo, int hi) {
-        const double r = Next();
+    // floor(lo + (hi - lo + 1) * r) in double: every value of lo..hi is equally likely.
+    virtual int RandomBetween(int lo, int hi) { return Between(lo, hi, Next()); }
+
+  protected:
+    // In exactly that order. With r a few units in the last place below 1 the sum rounds up to
+    // hi + 1, which stays hi.
+    static int Between(int lo, int hi, double r) {
         const double value = static_cast<double>(lo) + static_cast<double>(hi - lo + 1) * r;
         // floor: the value lies within lo..hi + 1, so it fits an int; truncation, stepped down
         // for a negative value with a fraction, is exact and cheaper than the library's floor.
@@ -29,15 +32,65 @@ class RandomSource {
     }
 };
 
+// std::mt19937_64, output for output, made a block at a time: the whole state is twisted and
+// tempered in two plain loops the compiler can unroll and vectorise, and a draw is one load.
+// The standard engine twists and tempers one value per call, which costs a theme of some forty
+// thousand draws more than its arithmetic.
+class BlockMersenneTwister64 {
+  public:
+    explicit BlockMersenneTwister64(std::uint64_t seed) {
+        state_[0] = seed;
+        for (std::size_t i = 1; i < kN; ++i) {
+            const std::uint64_t previous = state_[i - 1];
+            state_[i] = 6364136223846793005u * (previous ^ (previous >> 62)) + i;
+        }
+    }
+
+    std::uint64_t operator()() {
+        if (next_ == kN) Refill();
+        return output_[next_++];
+    }
+
+  private:
+    static constexpr std::size_t kN = 312;
+    static constexpr std::size_t kM = 156;
+
+    static std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
+        constexpr std::uint64_t kUpperMask = ~std::uint64_t{0} << 31;
+        const std::uint64_t y = (upper & kUpperMask) | (lower & ~kUpperMask);
+        return far ^ (y >> 1) ^ ((y & 1) * 0xB5026F5AA96619E9u);
+    }
+
+    void Refill() {
+        std::size_t i = 0;
+        for (; i < kN - kM; ++i) state_[i] = Twist(state_[i], state_[i + 1], state_[i + kM]);
+        for (; i < kN - 1; ++i) state_[i] = Twist(state_[i], state_[i + 1], state_[i + kM - kN]);
+        state_[kN - 1] = Twist(state_[kN - 1], state_[0], state_[kM - 1]);
+        for (i = 0; i < kN; ++i) {
+            std::uint64_t y = state_[i];
+            y ^= (y >> 29) & 0x5555555555555555u;
+            y ^= (y << 17) & 0x71D67FFFEDA60000u;
+            y ^= (y << 37) & 0xFFF7EEE000000000u;
+            output_[i] = y ^ (y >> 43);
+        }
+        next_ = 0;
+    }
+
+    std::array<std::uint64_t, kN> state_;
+    std::array<std::uint64_t, kN> output_;
+    std::size_t next_ = kN;
+};
+
 // The fixed generator: the same seed gives the same theme with every compiler and platform.
-// std::mt19937_64 is specified to the bit; r takes its top 53 bits.
+// The 64-bit Mersenne Twister (std::mt19937_64) is specified to the bit; r takes its top 53 bits.
 class SeededRandom final : public RandomSource {
   public:
     explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
     double Next() override { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+    int RandomBetween(int lo, int hi) override { return Between(lo, hi, Next()); }
 
   private:
-    std::mt19937_64 engine_;
+    BlockMersenneTwister64 engine_;
 };
 
 }  // namespace nimbrel

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "theme/random_source.h"
 #include "theme/round_half_even.h"
@@ -18,6 +19,22 @@ TEST(SeededRandom, TakesTheTop53BitsOfTheStandardEngine) {
     SeededRandom random(1);
     for (std::uint64_t bits : top_bits) {
         EXPECT_EQ(random.Next(), std::ldexp(static_cast<double>(bits), -53));
+    }
+}
+
+// The block engine is the standard engine: the same seed gives the same first ten million outputs,
+// across many refills of its block.
+TEST(BlockMersenneTwister64, GivesTheOutputsOfTheStandardEngine) {
+    for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{5489}, ~std::uint64_t{0}}) {
+        std::mt19937_64 standard(seed);
+        BlockMersenneTwister64 block(seed);
+        std::uint64_t first_difference = 0;
+        bool differs = false;
+        for (std::uint64_t i = 0; i < 10'000'000 && !differs; ++i) {
+            differs = block() != standard();
+            first_difference = i;
+        }
+        EXPECT_FALSE(differs) << "seed " << seed << ", output " << first_difference;
     }
 }
 
