@@ -114,3 +114,21 @@ BENCHMARK(BM_BuildThemeInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nimbrel
+
+// The theme and its floor are compared by their medians of seven repetitions, run interleaved at
+// random, so that a change in the machine's load or the disk's pace falls on both alike. Options
+// given on the command line come after these and win.
+int main(int argc, char** argv) {
+    std::vector<char*> arguments = {argv[0]};
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    arguments.insert(arguments.end(), {repetitions.data(), interleaved.data(), aggregates.data()});
+    arguments.insert(arguments.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
