@@ -4,11 +4,13 @@
 //
 // Usage: nimbrel-startup-bench [runs]   (default 15)
 //
-// The windows run on the display in DISPLAY (for example under xvfb-run), else offscreen. A
-// window counts as started when it prints its ready line (NIMBREL_READY_AND_QUIT): shown, maps
-// cut and drawn. The peak memory is the process's largest resident set.
+// The windows run on a virtual X display of their own when Xvfb is installed, as on a desktop;
+// else, or with QT_QPA_PLATFORM set, on the platform that names (offscreen by default). A window
+// counts as started when it prints its ready line (NIMBREL_READY_AND_QUIT): shown, maps cut and
+// drawn. The peak memory is the process's largest resident set.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +48,9 @@ Sample Run(const std::vector<std::string>& arguments, const std::string& folder,
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
         close(pipe_ends[1]);
+        // Qt's notes on the environment would bury the table.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (const std::string& argument : arguments)
@@ -78,12 +83,44 @@ Sample Run(const std::vector<std::string>& arguments, const std::string& folder,
                 .count();
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || (ready_line && !timed)) {
-        std::fprintf(stderr, "nimbrel-startup-bench: %s failed (status %d)\n", arguments[0].c_str(),
-                     status);
+        std::fprintf(stderr,
+                     "nimbrel-startup-bench: %s failed (status %d); run it by hand to see why\n",
+                     arguments[0].c_str(), status);
         std::exit(1);
     }
     sample.megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return sample;
+}
+
+// Starts Xvfb on a free display and points DISPLAY at it; returns its process, or 0 when there is
+// no Xvfb to start.
+pid_t StartVirtualDisplay() {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) Fail("pipe");
+    const pid_t server = fork();
+    if (server < 0) Fail("fork");
+    if (server == 0) {
+        close(pipe_ends[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const std::string fd = std::to_string(pipe_ends[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    // Xvfb writes the number of the display it took once it is ready for clients.
+    std::string number;
+    char c;
+    while (read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipe_ends[0]);
+    if (number.empty()) {
+        waitpid(server, nullptr, 0);
+        return 0;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return server;
 }
 
 double Median(std::vector<double> values) {
@@ -119,8 +156,10 @@ int main(int argc, char** argv) {
     const std::string nimbrel = program_folder + "/nimbrel";
     const std::string cli = program_folder + "/nimbrel-cli";
     const std::string bare = NIMBREL_BARE_WINDOW;
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    pid_t display_server = 0;
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        display_server = StartVirtualDisplay();
+        if (display_server == 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     setenv("NIMBREL_READY_AND_QUIT", "1", 1);
     const std::string scratch =
@@ -146,9 +185,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%d runs, interleaved; windows on %s\n", runs,
-                std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")
-                    ? "the X display"
-                    : std::getenv("QT_QPA_PLATFORM"));
+                display_server ? "Xvfb" : std::getenv("QT_QPA_PLATFORM"));
     Series window, bare_window, generate, cli_floor;
     for (int run = 0; run < runs; ++run) {
         window.Add(Run({nimbrel}, program_folder, true));
@@ -159,6 +196,10 @@ int main(int argc, char** argv) {
         cli_floor.Add(Run(floor, scratch, false));
     }
     std::filesystem::remove_all(scratch);
+    if (display_server) {
+        kill(display_server, SIGTERM);
+        waitpid(display_server, nullptr, 0);
+    }
 
     std::printf("%-34s %12s  %12s  %7s\n", "median", "measured", "floor", "ratio");
     Compare("start-up: nimbrel / bare window", Median(window.milliseconds),
