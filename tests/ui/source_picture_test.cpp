@@ -76,9 +76,12 @@ TEST_F(SourcePictureTest, PiecesMatchThePictureReadWhole) {
             EXPECT_EQ(picture.Piece(place.ox, place.oy), CutMap(whole, place.ox, place.oy));
         }
         // The whole picture itself is right, so the two readers are not wrong alike.
-        const std::uint32_t corner = kind.layout.bits == 8
-                                         ? kind.layout.palette[IndexAt(w - 1, h - 1)]
-                                         : ColourAt(w - 1, h - 1);
+        QRgb corner = ColourAt(w - 1, h - 1);
+        if (kind.layout.bits == 8) {
+            const std::size_t index = IndexAt(w - 1, h - 1);
+            const std::vector<QRgb>& palette = kind.layout.palette;
+            corner = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+        }
         EXPECT_EQ(picture.Piece(w - 64, h - 64).At(63, 63), ToMapColour(corner));
     }
 }
