@@ -41,15 +41,8 @@ void CheckBitmapComplete(QFile& file, const QString& path) {
 // Opens the file first, so a missing or locked file reports the system's reason rather than
 // the image reader's guess at a format.
 QImage ReadImage(const QString& path) {
-    // Looked at before opening: a FIFO or a device would hold the program in open() for ever.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        throw FileError(kReadBitmap, path.toStdString(), "not an ordinary file");
-    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(kReadBitmap, path.toStdString(), file.errorString().toStdString());
-    }
+    OpenPictureFile(file);
     CheckBitmapComplete(file, path);
     QImageReader reader(&file);
     QImage image = reader.read();
@@ -60,6 +53,18 @@ QImage ReadImage(const QString& path) {
 }
 
 }  // namespace
+
+void OpenPictureFile(QFile& file, QIODevice::OpenMode mode) {
+    const QString path = file.fileName();
+    // Looked at before opening: a FIFO or a device would hold the program in open() for ever.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        throw FileError(kReadBitmap, path.toStdString(), "not an ordinary file");
+    }
+    if (!file.open(QIODevice::ReadOnly | mode)) {
+        throw FileError(kReadBitmap, path.toStdString(), file.errorString().toStdString());
+    }
+}
 
 SourceBitmap LoadSourceBitmap(const QString& path) {
     const QImage image = ReadImage(path);

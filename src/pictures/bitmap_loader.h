@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QRgb>
 #include <QString>
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include "theme/weather_map.h"
 
 namespace nimbrel {
+
+// Opens a picture file for reading (with `mode` added). Throws FileError naming the file and the
+// reason when it is missing, unreadable or not an ordinary file.
+void OpenPictureFile(QFile& file, QIODevice::OpenMode mode = {});
 
 // Reads a source bitmap with Qt's image reader. Throws FileError naming the file and the reason
 // when it is missing, unreadable or not a picture.

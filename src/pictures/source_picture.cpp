@@ -95,19 +95,17 @@ SourcePicture SourcePicture::Open(const QString& path) {
     SourcePicture picture;
     picture.path_ = path;
     auto file = std::make_unique<QFile>(path);
-    // A file that cannot be opened is reported by the whole-picture reader, in its words.
-    if (file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        auto rows = std::make_unique<Rows>();
-        if (ReadRowLayout(*file, *rows)) {
-            const std::int64_t needed = rows->first_row + rows->stride * rows->height;
-            if (file->size() < needed) {
-                throw bmp::CutShort(path, static_cast<std::uint64_t>(file->size()),
-                                    static_cast<std::uint64_t>(needed));
-            }
-            picture.file_ = std::move(file);
-            picture.rows_ = std::move(rows);
-            return picture;
+    OpenPictureFile(*file, QIODevice::Unbuffered);
+    auto rows = std::make_unique<Rows>();
+    if (ReadRowLayout(*file, *rows)) {
+        const std::int64_t needed = rows->first_row + rows->stride * rows->height;
+        if (file->size() < needed) {
+            throw bmp::CutShort(path, static_cast<std::uint64_t>(file->size()),
+                                static_cast<std::uint64_t>(needed));
         }
+        picture.file_ = std::move(file);
+        picture.rows_ = std::move(rows);
+        return picture;
     }
     picture.whole_ = LoadSourceBitmap(path);
     return picture;

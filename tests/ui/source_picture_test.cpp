@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -98,6 +99,29 @@ TEST_F(SourcePictureTest, OtherPicturesAreReadWhole) {
     EXPECT_FALSE(picture.ReadsPieces());
     EXPECT_EQ(picture.Piece(20, 10), CutMap(LoadSourceBitmap(path), 20, 10));
     EXPECT_EQ(picture.Piece(20, 10).At(5, 7), ToMapColour(ColourAt(25, 17)));
+}
+
+// A file that cannot be read fails as it does for the whole-picture reader, with its reason.
+TEST_F(SourcePictureTest, UnreadableFilesFailAsWhenReadWhole) {
+    Write("text.bmp", "BM not a picture\n");
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("folder.bmp")));
+    for (const char* name : {"missing.bmp", "text.bmp", "folder.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder_.filePath(QLatin1String(name));
+        std::string expected;
+        try {
+            LoadSourceBitmap(path);
+        } catch (const FileError& error) {
+            expected = error.what();
+        }
+        ASSERT_FALSE(expected.empty());
+        try {
+            SourcePicture::Open(path);
+            FAIL() << "opened without error";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), expected);
+        }
+    }
 }
 
 // A file cut short is refused at the start; one cut short later fails the read of a piece it no
