@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <typeinfo>
 
 #include "round_half_even.h"
 
@@ -40,15 +41,17 @@ const CloudClass& ClassOf(int clouds_level) {
     return kCloudClasses[kClassOfLevel[clouds_level]];
 }
 
-bool DrawThunderstorm(std::int32_t probability, RandomSource& random) {
+template <typename Random>
+bool DrawThunderstorm(std::int32_t probability, Random& random) {
     if (probability <= 0) return false;
     if (probability >= 10) return true;
     return random.RandomBetween(1, 100 - 10 * probability) == 1;
 }
 
 // The two layers of a stratus block: a stratus layer, then a thunderstorm or a second stratus.
+template <typename Random>
 void AddStratusGroup(WeatherBlock& block, const ThemeSettings& settings, std::int32_t coverage,
-                     double height_factor, GenerationState& state, RandomSource& random) {
+                     double height_factor, GenerationState& state, Random& random) {
     CloudLayer first{.type = CLOUDS_STRATUS,
                      .coverage = coverage,
                      .turbulence = state.turbulence,
@@ -76,8 +79,9 @@ void AddStratusGroup(WeatherBlock& block, const ThemeSettings& settings, std::in
     state.upper_altitude = second.upper;
 }
 
+template <typename Random>
 void AddCumulusLayer(WeatherBlock& block, bool global, std::int32_t coverage, double height_factor,
-                     GenerationState& state, RandomSource& random) {
+                     GenerationState& state, Random& random) {
     const int lower = random.RandomBetween(global ? 1000 : 2000, 4000);
     const double upper = RoundHalfEven((lower + 500) + (9500 - lower) * (height_factor / 256));
     block.clouds.push_back({.type = CLOUDS_CUMULUS,
@@ -92,7 +96,8 @@ void AddCumulusLayer(WeatherBlock& block, bool global, std::int32_t coverage, do
 
 // The cirrus layer of every block sits on the upper altitude left by this block or, for a block
 // without clouds of its own, by the one before it; never below 10000.
-void AddCirrusLayer(WeatherBlock& block, GenerationState& state, RandomSource& random) {
+template <typename Random>
+void AddCirrusLayer(WeatherBlock& block, GenerationState& state, Random& random) {
     const double lift = random.RandomBetween(0, 3) * 1000.0;
     state.upper_altitude = std::max(state.upper_altitude, 10000.0);
     const std::int32_t coverage =
@@ -106,20 +111,9 @@ void AddCirrusLayer(WeatherBlock& block, GenerationState& state, RandomSource& r
                             .precip_rate = PRECIPITATION_RATE_MODERATE});
 }
 
-}  // namespace
-
-GenerationState BeginGeneration(const ThemeSettings& settings, RandomSource& random) {
-    GenerationState state;
-    if (IsChecked(settings.turbulent)) state.turbulence = random.RandomBetween(0, 4);
-    return state;
-}
-
-void DrawWindDirection(GenerationState& state, RandomSource& random) {
-    state.wind_direction = random.RandomBetween(0, 359);
-}
-
-WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings, bool global,
-                               int x, int y, GenerationState& state, RandomSource& random) {
+template <typename Random>
+WeatherBlock Build(const MapSet& maps, const ThemeSettings& settings, bool global, int x, int y,
+                   GenerationState& state, Random& random) {
     const int visibility_level = BlueLevel(maps.visibility.At(x, y));
     const int clouds_level = BlueLevel(maps.clouds.At(x, y));
     const int height_level = BlueLevel(maps.cloud_height.At(x, y));
@@ -176,6 +170,28 @@ WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings
     block.temperature = temperature;
     block.pressure = pressure;
     return block;
+}
+
+}  // namespace
+
+GenerationState BeginGeneration(const ThemeSettings& settings, RandomSource& random) {
+    GenerationState state;
+    if (IsChecked(settings.turbulent)) state.turbulence = random.RandomBetween(0, 4);
+    return state;
+}
+
+void DrawWindDirection(GenerationState& state, RandomSource& random) {
+    state.wind_direction = random.RandomBetween(0, 359);
+}
+
+WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings, bool global,
+                               int x, int y, GenerationState& state, RandomSource& random) {
+    // The program's own source is drawn from directly, its draws inlined; any other source, as a
+    // test's, is drawn from through its overrides. Both make the same draws in the same order.
+    if (typeid(random) == typeid(SeededRandom)) {
+        return Build(maps, settings, global, x, y, state, static_cast<SeededRandom&>(random));
+    }
+    return Build(maps, settings, global, x, y, state, random);
 }
 
 }  // namespace nimbrel

@@ -26,8 +26,10 @@ class RandomSource {
         const double value = static_cast<double>(lo) + static_cast<double>(hi - lo + 1) * r;
         // floor: the value lies within lo..hi + 1, so it fits an int; truncation, stepped down
         // for a negative value with a fraction, is exact and cheaper than the library's floor.
+        // From a lo of zero up the value is never negative: the step is left out where the bounds
+        // are known, as they are at every draw of a theme.
         int result = static_cast<int>(value);
-        if (result > value) --result;
+        if (lo < 0 && result > value) --result;
         return std::min(hi, result);
     }
 };
@@ -61,7 +63,8 @@ class BlockMersenneTwister64 {
         return far ^ (y >> 1) ^ ((y & 1) * 0xB5026F5AA96619E9u);
     }
 
-    void Refill() {
+    // Kept out of the draw, which is inlined where it is made: it runs once in 312 draws.
+    [[gnu::noinline]] void Refill() {
         std::size_t i = 0;
         for (; i < kN - kM; ++i) state_[i] = Twist(state_[i], state_[i + 1], state_[i + kM]);
         for (; i < kN - 1; ++i) state_[i] = Twist(state_[i], state_[i + 1], state_[i + kM - kN]);
