@@ -9,7 +9,10 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth
                g++-mingw-w64-x86-64 wine wine64
                clang libclang-rt-14-dev strace
-               dpkg-dev file)
+               dpkg-dev file
+               # The Windows zip (Qt built from its Debian source, the icon) and the pilot's runs
+               # under a window manager, driven by xdotool.
+               ninja-build zip librsvg2-bin icoutils openbox xdotool wmctrl x11-utils)
 fi
 
 missing=()

@@ -80,6 +80,15 @@ void Form2::Answer(bool overwrite) {
     }
 }
 
+void Form2::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A tool window is shown without being activated (Windows), and window managers leave the
+    // keyboard with the window that had it, here the disabled main window: nothing would answer
+    // Enter. So the question asks for the keyboard itself.
+    raise();
+    activateWindow();
+}
+
 void Form2::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:

@@ -15,8 +15,9 @@ void CentreOnScreen(QWidget& window);
 void FitFont(QWidget& root, const QList<QWidget*>& texts, qreal points);
 
 // The overwrite question. A modeless window without title bar, kept out of the task bar; the
-// main window disables itself while it is open. Enter and Space press the button that has the
-// focus, Escape does nothing. It deletes itself when closed.
+// main window disables itself while it is open. It takes the keyboard when it opens, with the
+// focus on OK: Enter and Space press the button that has the focus, Escape does nothing. It
+// deletes itself when closed.
 class Form2 : public QWidget {
     Q_OBJECT
   public:
@@ -28,6 +29,7 @@ class Form2 : public QWidget {
     void overwriteRefused();
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -354,6 +355,16 @@ void Form1::OnGo() {
         return;
     }
     GenerateTheme();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    if (form2_) {
+        event->ignore();
+        form2_->raise();
+        form2_->activateWindow();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void Form1::OnOverwriteAccepted() {

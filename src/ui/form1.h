@@ -70,6 +70,12 @@ class Form1 : public QWidget {
     // Every map change, for undo and redo.
     QUndoStack& UndoStack() { return undo_stack_; }
 
+  protected:
+    // While the overwrite question is open, a close request (from the window manager or the
+    // task bar, which can still reach the disabled window) is refused: the question is answered
+    // first.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     QList<QWidget*> BuildControls();
     void FitFontToControls(const QList<QWidget*>& texts);

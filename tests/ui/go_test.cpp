@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,6 +183,21 @@ TEST_F(GoTest, OverwriteQuestionAnswersToKeysOnTheFocusedButton) {
                 break;
         }
     }
+}
+
+// A close request from the window system to the disabled main window while the question is open
+// is refused: nothing ends, nothing is written, and the question still answers.
+TEST_F(GoTest, MainWindowRefusesToCloseWhileTheQuestionIsOpen) {
+    AskAboutExistingStorm();
+    QCloseEvent close;
+    QApplication::sendEvent(form_->windowHandle(), &close);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(form_->isVisible());
+    ExpectStillAsking();
+
+    QTest::mouseClick(Form2Button("OKButton"), Qt::LeftButton);
+    ExpectOverwritten();
 }
 
 // All fourteen values come back on the next start; closing without GO saves nothing.

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# The window as a pilot uses it, on an X display with a real window manager (openbox), driven with
+# xdotool: type a name and a title, press GO, start again, press GO on the same name.
+#   pilot_test.sh linux PROGRAM_FOLDER    nimbrel and its bitmaps from a Linux build
+#   pilot_test.sh wine ZIP                the Windows zip, unzipped into C:\Nimbrel of a new Wine
+#                                         prefix in which the simulator is registered
+# What it checks: the theme, descriptor and thumbnail land where GO puts them and nb.ini beside the
+# program; a second start restores the settings; GO on the same name asks before overwriting, with
+# the keyboard on OK as soon as the question opens (Return presses it, Escape does nothing); a
+# close request to the disabled main window while it asks does not end the program; the main
+# window cannot be maximised or resized.
+# Set NIMBREL_PILOT_SCREENSHOT=FILE.png to keep a picture of the window (needs scrot).
+set -euo pipefail
+
+mode=${1:-}
+given=${2:-}
+if [[ ($mode != linux && $mode != wine) || -z $given ]]; then
+    echo "usage: $0 linux PROGRAM_FOLDER | wine ZIP" >&2
+    exit 2
+fi
+needed=(Xvfb openbox xdotool wmctrl xprop)
+[[ $mode == wine ]] && needed+=(wine wineboot wineserver unzip)
+for tool in "${needed[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (tools/install-deps.sh --test)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d /tmp/nimbrel-pilot.XXXXXX)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    if [[ $mode == wine ]]; then wineserver -k >/dev/null 2>&1 || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+note() { echo "pilot: $*"; }
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+# --- The display and its window manager ---------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 30 window_manager_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+# --- The program folder, the place of the themes, and how to start the program -------------------
+if [[ $mode == linux ]]; then
+    program=$work/program
+    mkdir -p "$program"
+    cp "$given/nimbrel" "$given"/*.bmp "$program/"
+    # No simulator registered: themes go to the program folder.
+    export WINEPREFIX=$work/no-wine QT_QPA_PLATFORM=xcb
+    themes=$program
+    window_class=nimbrel
+    start_program() { (cd "$program" && exec ./nimbrel) >>"$work/program.log" 2>&1 & }
+else
+    export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineboot -i >/dev/null 2>&1 || fail "wineboot could not make a prefix"
+    unzip -q "$given" -d "$WINEPREFIX/drive_c" || fail "cannot unzip $given"
+    program=$WINEPREFIX/drive_c/Nimbrel
+    [[ -f $program/nimbrel.exe ]] || fail "the zip has no Nimbrel\\nimbrel.exe"
+    wine reg add 'HKLM\Software\Microsoft\Microsoft Games\Flight Simulator\9.0' /v 'exe Path' \
+        /t REG_SZ /d 'C:\FS9' /reg:32 /f >/dev/null 2>&1 || fail "cannot register the simulator"
+    themes=$WINEPREFIX/drive_c/FS9/Weather/Themes
+    mkdir -p "$themes"
+    window_class=nimbrel.exe
+    start_program() { (cd "$program" && exec wine 'C:\Nimbrel\nimbrel.exe') >>"$work/program.log" 2>&1 & }
+fi
+
+program_pid=
+main_window=
+# Starts the program and waits for its main window.
+start() {
+    start_program
+    program_pid=$!
+    main_window=$(timeout 90 xdotool search --sync --onlyvisible --name '^FS Nimbrel 1\.0a$' |
+        head -n 1) || true
+    [[ -n $main_window ]] || fail "the main window did not open: $(cat "$work/program.log")"
+    # The maps are drawn once the window is up; give the start a moment to finish.
+    sleep 1
+}
+running() { kill -0 "$program_pid" 2>/dev/null; }
+# Waits for the program to end and checks its exit status.
+expect_end() {
+    wait_for 120 eval '! running' || fail "the program did not end after $1"
+    local status=0
+    wait "$program_pid" || status=$?
+    [[ $status -eq 0 ]] || fail "the program ended with status $status after $1"
+}
+# A click at a point of the main window's inner area, as the controls are placed in it.
+click_at() { xdotool mousemove --window "$main_window" "$1" "$2" click 1; }
+click_go() { click_at 96 456; }
+# The program's visible windows other than the main window.
+other_windows() {
+    xdotool search --onlyvisible --class "^${window_class//./\\.}\$" 2>/dev/null |
+        grep -vx "$main_window" || true
+}
+# Presses GO and waits for the overwrite question; prints its window.
+go_and_wait_for_question() {
+    click_go
+    local question=
+    wait_for 30 eval 'question=$(other_windows | head -n 1); [[ -n $question ]]' ||
+        fail "GO on an existing name did not ask"
+    echo "$question"
+}
+same_file() { cmp -s "$1" "$2"; }
+snapshot() { cp "$themes/storm.wtb" "$work/$1.wtb"; }
+
+# --- First start: name, title, GO ---------------------------------------------------------------
+note "first start: a new theme"
+start
+if [[ -n ${NIMBREL_PILOT_SCREENSHOT:-} ]] && command -v scrot >/dev/null; then
+    scrot -o "$NIMBREL_PILOT_SCREENSHOT" || note "no screenshot taken"
+fi
+allowed=$(xprop -id "$main_window" _NET_WM_ALLOWED_ACTIONS)
+for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
+    [[ $allowed != *"_NET_WM_ACTION_$action"* ]] ||
+        fail "the window manager offers $action on the main window: $allowed"
+done
+geometry=$(xdotool getwindowgeometry "$main_window" | grep Geometry)
+wmctrl -i -r "$main_window" -b add,maximized_vert,maximized_horz
+sleep 0.5
+[[ "$(xdotool getwindowgeometry "$main_window" | grep Geometry)" == "$geometry" ]] ||
+    fail "the main window was maximised"
+
+click_at 216 481 # Text1
+xdotool type --delay 50 storm
+click_at 389 481 # Text2
+xdotool type --delay 50 'Grey day'
+click_go
+expect_end "GO"
+for f in storm.wtb storm.wt storm.bmp; do
+    [[ -f $themes/$f ]] || fail "$f is not in the themes folder $themes"
+done
+grep -q 'Title = "Grey day"' "$themes/storm.wt" || fail "descriptor: $(cat "$themes/storm.wt")"
+cmp -s "$program/Muster.bmp" "$themes/storm.bmp" || fail "the thumbnail is not the template"
+[[ -f $program/nb.ini ]] || fail "nb.ini is not in the program folder"
+grep -q '^storm' "$program/nb.ini" || fail "nb.ini does not hold the name: $(cat "$program/nb.ini")"
+cp "$program/nb.ini" "$work/first.ini"
+snapshot first
+
+# --- Second start: the settings are back; GO asks; Return at once answers OK --------------------
+note "second start: GO on the same name, Return as soon as the question opens"
+start
+# The restored name is what makes GO find the earlier theme.
+go_and_wait_for_question >/dev/null
+sleep 0.5 # a quick pilot's reaction
+xdotool key Return
+expect_end "Return on the overwrite question"
+same_file "$work/first.wtb" "$themes/storm.wtb" && fail "Return did not overwrite the theme"
+grep -q 'Title = "Grey day"' "$themes/storm.wt" || fail "the title was not restored"
+same_file "$work/first.ini" "$program/nb.ini" || fail "the restored settings changed"
+snapshot second
+
+# --- Third start: Escape and a close request change nothing; Return still answers ---------------
+note "third start: Escape and closing the main window while the question is open"
+start
+question=$(go_and_wait_for_question)
+sleep 0.5
+xdotool key Escape
+sleep 1
+running || fail "Escape ended the program"
+xdotool search --onlyvisible --class "^${window_class//./\\.}\$" | grep -qx "$question" ||
+    fail "Escape closed the question"
+wmctrl -i -c "$main_window"
+sleep 1.5
+running || fail "a close request to the main window ended the program without an answer"
+xdotool search --onlyvisible --class "^${window_class//./\\.}\$" | grep -qx "$question" ||
+    fail "the question went away after a close request to the main window"
+same_file "$work/second.wtb" "$themes/storm.wtb" || fail "the theme changed before an answer"
+xdotool key Return
+expect_end "Return after Escape and a close request"
+same_file "$work/second.wtb" "$themes/storm.wtb" && fail "Return did not overwrite the theme"
+[[ ! -e $program/wtemp.bgl ]] || fail "wtemp.bgl was left behind"
+echo "PASS"
