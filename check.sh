@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Nimbrel and runs every test: the native build, the sanitizer build, the Windows
-# cross-build under Wine, a short run of each fuzzer, and the install with its Debian package.
+# cross-build with its zip under Wine (a static Qt is built once into ~/.cache/nimbrel), a short
+# run of each fuzzer, and the install with its Debian package.
 #   ./check.sh                 everything
 #   ./check.sh native asan     only the stages named (native, asan, windows, fuzz, install)
 set -euo pipefail
@@ -48,19 +49,27 @@ run_asan() {
 }
 
 run_windows() {
-    banner "Windows cross-build (MinGW-w64), tests under Wine"
+    banner "Windows: static Qt, cross-build (MinGW-w64), the zip, tests under Wine"
+    local start=$SECONDS
     WINEPREFIX=$(mktemp -d /tmp/nimbrel-wine.XXXXXX)
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' RETURN
     wineboot -i >/dev/null 2>&1 || true
-    cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    # The Linux nimbrel-cli whose themes the Windows one must match byte for byte.
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBREL_BUILD_TESTS=ON \
+        -DNIMBREL_BUILD_BENCH=ON >/dev/null
+    cmake --build build -j"$jobs" --target nimbrel-cli nimbrel_assets
+    # The static Qt (built once, then cached), the programs and the zip; then the tests.
+    NIMBREL_WINDOWS_CMAKE_OPTIONS="-DNIMBREL_LINUX_CLI=$root/build/bin/nimbrel-cli" \
+        tools/build-windows.sh build-win | tee "$log"
+    echo "windows: zip $(tail -n 1 "$log")"
     cmake --build build-win -j"$jobs"
     # /dev/shm is another volume than the prefix on most machines: a real cross-volume move.
     if [[ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WINEPREFIX")" ]]; then
         export NIMBREL_TEST_OTHER_VOLUME='Z:\dev\shm'
     fi
     run_ctest --test-dir build-win --output-on-failure -j"$jobs"
+    echo "windows: stage took $((SECONDS - start)) s"
 }
 
 run_fuzz() {

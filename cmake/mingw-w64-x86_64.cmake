@@ -10,7 +10,18 @@ find_program(CMAKE_CXX_COMPILER NAMES ${mingw_prefix}-g++-posix ${mingw_prefix}-
 find_program(CMAKE_C_COMPILER NAMES ${mingw_prefix}-gcc-posix ${mingw_prefix}-gcc REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${mingw_prefix}-windres windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
+# A static Qt for Windows (tools/build-qt-windows.sh), when one is named with
+# -DNIMBREL_QT_WINDOWS=PREFIX; its tools (moc, rcc, uic) are the host Qt's.
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix} ${NIMBREL_QT_WINDOWS})
+if(NIMBREL_QT_WINDOWS)
+    set(QT_HOST_PATH /usr CACHE PATH "Prefix of the host Qt whose tools the build runs")
+    file(GLOB nimbrel_host_info /usr/lib/*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake)
+    if(nimbrel_host_info)
+        list(GET nimbrel_host_info 0 nimbrel_host_info)
+        cmake_path(GET nimbrel_host_info PARENT_PATH nimbrel_host_info)
+        cmake_path(GET nimbrel_host_info PARENT_PATH QT_HOST_PATH_CMAKE_DIR)
+    endif()
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the Windows download: the static Qt when it is not there yet (tools/build-qt-windows.sh),
+# nimbrel.exe and nimbrel-cli.exe cross-built with MinGW-w64 and linked statically, and
+# dist/Nimbrel-<version>-win64.zip made by CPack. The zip's path is the last line printed.
+#   tools/build-windows.sh [BUILD_DIR]      (default: build-win)
+# NIMBREL_QT_WINDOWS names the static Qt's folder (default ~/.cache/nimbrel/qt-6.4.2-mingw-w64-static).
+# Extra cmake options can come in NIMBREL_WINDOWS_CMAKE_OPTIONS.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-win}
+qt=${NIMBREL_QT_WINDOWS:-$HOME/.cache/nimbrel/qt-6.4.2-mingw-w64-static}
+jobs=${NIMBREL_JOBS:-$(nproc)}
+# The bundled bitmaps are made by a Windows program run under Wine at build time.
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+"$root/tools/build-qt-windows.sh" "$qt"
+
+start=$SECONDS
+mkdir -p "$build"
+options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
+         -DNIMBREL_QT_WINDOWS="$qt")
+if command -v ccache >/dev/null; then options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+read -r -a extra <<<"${NIMBREL_WINDOWS_CMAKE_OPTIONS:-}"
+cmake -S "$root" -B "$build" "${options[@]}" "${extra[@]}" >"$build/nimbrel-configure.log" 2>&1 || {
+    tail -n 30 "$build/nimbrel-configure.log" >&2
+    echo "build-windows: configuring $build failed (log: $build/nimbrel-configure.log)" >&2
+    exit 1
+}
+grep -q '^Qt6_DIR:PATH=.*-NOTFOUND' "$build/CMakeCache.txt" && {
+    echo "build-windows: the static Qt in $qt was not found by the build" >&2
+    exit 1
+}
+cmake --build "$build" -j"$jobs" --target nimbrel nimbrel-cli nimbrel_assets
+echo "build-windows: programs built in $((SECONDS - start)) s"
+
+(cd "$build" && cpack -C Release) >"$build/nimbrel-cpack.log" 2>&1 || {
+    cat "$build/nimbrel-cpack.log" >&2
+    echo "build-windows: making the zip failed" >&2
+    exit 1
+}
+zip=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$build/nimbrel-cpack.log" | tail -n 1)
+[[ -n $zip && -f $zip ]] || { cat "$build/nimbrel-cpack.log" >&2; exit 1; }
+echo "$zip"
