@@ -29,6 +29,7 @@ add_custom_command(
     DEPENDS ${PROJECT_SOURCE_DIR}/src/ui/nimbrel.svg
     COMMENT "Making the program's icon from nimbrel.svg"
     VERBATIM)
+add_custom_target(nimbrel_icon DEPENDS ${nimbrel_icon})
 
 # Adds the icon and a version resource describing the program to `target`.
 function(nimbrel_add_windows_resources target description)
@@ -43,8 +44,10 @@ function(nimbrel_add_windows_resources target description)
     endforeach()
     set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/program.rc.in ${rc} @ONLY)
-    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${nimbrel_icon})
+    set_source_files_properties(${rc} TARGET_DIRECTORY ${target}
+                                PROPERTIES OBJECT_DEPENDS ${nimbrel_icon})
     target_sources(${target} PRIVATE ${rc})
+    add_dependencies(${target} nimbrel_icon)
 endfunction()
 
 nimbrel_add_windows_resources(nimbrel "Nimbrel, weather themes for Flight Simulator 9.0")

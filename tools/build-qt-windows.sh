@@ -25,7 +25,9 @@ host_cmake_dir=$(dirname "$(dirname "$(find /usr/lib -path '*/cmake/Qt6HostInfo/
 # Windows style. BMP is built into Qt Gui; the other picture formats are left out.
 configure_options=(
     -prefix "$prefix" -xplatform win32-g++ -static -static-runtime -release
-    -no-opengl -no-feature-vulkan -no-feature-direct2d
+    # Direct2D stays: without it Qt Gui leaves out the DirectWrite font database that the
+    # windows platform still calls, and nimbrel.exe does not link.
+    -no-opengl -no-feature-vulkan
     -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -no-libjpeg -no-gif -no-ico
     -no-feature-network -no-feature-sql -no-dbus -no-feature-printsupport
     -no-feature-concurrent -no-feature-xml

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "theme/file_error.h"
+#include "ui_harness.h"
 
 namespace nimbrel {
 namespace {
@@ -81,12 +82,12 @@ TEST_F(BitmapLoaderTest, FailuresNameTheFileAndTheReason) {
     WriteBytes("cut.bmp", saved.readAll().chopped(40));
     const struct {
         const char* name;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"missing.bmp", "No such file or directory"},
+        {"missing.bmp", test::MissingFileReason()},
         {"empty.bmp", "Unsupported image format"},
         {"text.bmp", "Unsupported image format"},
-        {"folder.bmp", "directory"},
+        {"folder.bmp", test::FolderAsFileReason()},
         {"cut.bmp", "cut short"},
     };
     for (const auto& c : cases) {

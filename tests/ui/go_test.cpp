@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "host/file_system.h"
 #include "ui_harness.h"
 
 namespace nimbrel::test {
@@ -287,7 +288,8 @@ TEST_F(GoTest, MissingSourceBitmapStopsTheStart) {
         EXPECT_EQ(messages_[0].first, QMessageBox::Critical);
         const QString& text = messages_[0].second;
         EXPECT_TRUE(text.contains(missing)) << text.toStdString();
-        EXPECT_TRUE(text.contains("No such file or directory")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(MissingFileReason())))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::currentPath())))
             << text.toStdString();
         EXPECT_EQ(end_statuses_, std::vector<int>{1});
@@ -329,7 +331,10 @@ TEST_F(GoTest, FailingRunIsReportedAndLeavesEarlierFilesWhole) {
         }
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].first, QMessageBox::Critical);
-        EXPECT_TRUE(messages_[0].second.contains(ProgramFile(c.blocked ? c.blocked : "storm.wtb")))
+        // The program's own join of its folder and a file name.
+        const std::string blocked =
+            ProgramFolder() + std::string(kPathSeparator) + (c.blocked ? c.blocked : "storm.wtb");
+        EXPECT_TRUE(messages_[0].second.contains(QString::fromStdString(blocked)))
             << messages_[0].second.toStdString();
         EXPECT_EQ(end_statuses_, std::vector<int>{1});
         EXPECT_FALSE(Exists("nb.ini"));

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <cerrno>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "pictures/bitmap_loader.h"
 
@@ -10,6 +14,22 @@ namespace nimbrel::test {
 QRgb SourcePixel(int file, int x, int y) {
     // x and y below 1280 fit in 8 + 3 bits each; the file in the top two bits of blue.
     return qRgb(x & 255, y & 255, (x >> 8) | ((y >> 8) << 3) | (file << 6));
+}
+
+std::string MissingFileReason() {
+#ifdef _WIN32
+    return qt_error_string(ERROR_FILE_NOT_FOUND).toStdString();
+#else
+    return qt_error_string(ENOENT).toStdString();
+#endif
+}
+
+std::string FolderAsFileReason() {
+#ifdef _WIN32
+    return qt_error_string(ERROR_ACCESS_DENIED).toStdString();
+#else
+    return "directory";  // Qt's own words on Linux: "file to open is a directory"
+#endif
 }
 
 void WriteSourceBitmaps(const QString& folder) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,11 @@ QRgb SourcePixel(int file, int x, int y);
 
 // Source files in the order the maps use them: clouds, cloud height, visibility.
 inline constexpr const char* kSourceNames[] = {"clouds.bmp", "cloudshgt.bmp", "view.bmp"};
+
+// What QFile's reason says, on this system, on opening a file that is not there and on opening a
+// folder as a file.
+std::string MissingFileReason();
+std::string FolderAsFileReason();
 
 // Writes the three test source bitmaps into `folder`.
 void WriteSourceBitmaps(const QString& folder);
