@@ -1,5 +1,6 @@
 # What the Windows programs get besides their code: the program's icon, made from nimbrel.svg at
-# build time, a version resource with the project's version, and the plugins of the static Qt.
+# build time, and a version resource with the project's version. (A static Qt links the default
+# plugins, the windows platform and the Windows style, into each program on its own.)
 enable_language(RC)
 find_program(NIMBREL_RSVG_CONVERT rsvg-convert)
 find_program(NIMBREL_ICOTOOL icotool)
@@ -53,9 +54,3 @@ endfunction()
 nimbrel_add_windows_resources(nimbrel "Nimbrel, weather themes for Flight Simulator 9.0")
 nimbrel_add_windows_resources(nimbrel-cli "Nimbrel command-line tool")
 
-# A static Qt links the default plugins of what a program uses: for the window the windows
-# platform and the Windows style. The command-line tool shows no window and needs none.
-get_target_property(nimbrel_qt_core_type Qt6::Core TYPE)
-if(nimbrel_qt_core_type STREQUAL "STATIC_LIBRARY")
-    qt_import_plugins(nimbrel-cli NO_DEFAULT)
-endif()
