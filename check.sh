@@ -68,18 +68,7 @@ run_windows() {
     if [[ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WINEPREFIX")" ]]; then
         export NIMBREL_TEST_OTHER_VOLUME='Z:\dev\shm'
     fi
-    # The window tests run on the windows platform: Wine needs an X display for them.
-    local display_file
-    display_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-    local xvfb=$!
-    for _ in $(seq 100); do [[ -s $display_file ]] && break; sleep 0.1; done
-    local status=0
-    DISPLAY=":$(cat "$display_file")" run_ctest --test-dir build-win --output-on-failure \
-        -j"$jobs" || status=$?
-    kill "$xvfb" 2>/dev/null || true
-    rm -f "$display_file"
-    [[ $status -eq 0 ]] || return "$status"
+    run_ctest --test-dir build-win --output-on-failure -j"$jobs"
     echo "windows: stage took $((SECONDS - start)) s"
 }
 

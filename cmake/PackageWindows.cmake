@@ -11,7 +11,8 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Nimbrel)
 set(CPACK_PACKAGE_VENDOR Nimbrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME Nimbrel-${PROJECT_VERSION}-win64)
+set(nimbrel_zip_name Nimbrel-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME ${nimbrel_zip_name})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
 # Only the zip's own folder: the Linux install's desktop entry and icon stay out.
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
@@ -22,4 +23,4 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 # Where the zip lands, for the tests that unpack it.
-set(NIMBREL_WINDOWS_ZIP ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip)
+set(NIMBREL_WINDOWS_ZIP ${PROJECT_SOURCE_DIR}/dist/${nimbrel_zip_name}.zip)

@@ -118,7 +118,9 @@ Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_pr
              ShowMessage show_message)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint),
+                           Qt::WindowCloseButtonHint |
+                           // A fixed frame on Windows: no sizing border, so no resizing.
+                           Qt::MSWindowsFixedSizeDialogHint),
       program_folder_(std::move(program_folder)),
       random_(random),
       end_program_(std::move(end_program)),

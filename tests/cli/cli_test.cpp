@@ -110,6 +110,11 @@ Result RunCli(const QStringList& arguments, const RunSetup& setup = {}) {
     result.exit_code = process.exitCode();
     result.out = QString::fromUtf8(process.readAllStandardOutput());
     result.err = QString::fromUtf8(process.readAllStandardError());
+#ifdef _WIN32
+    // Text written to standard output and error on Windows ends its lines with CR LF.
+    result.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     return result;
 }
 
@@ -215,7 +220,8 @@ TEST_F(CliTest, GenerateWritesATheme_AndInspectReadsItBack) {
         {QStringLiteral("--companions"), QStringLiteral("--title"), QStringLiteral("Storm"),
          QStringLiteral("--description"), QStringLiteral("Rain all day")});
     ASSERT_EQ(result.exit_code, 0) << Describe(result);
-    EXPECT_EQ(result.out, QStringLiteral("wrote ") + target + QLatin1Char('\n'));
+    EXPECT_EQ(result.out,
+              QStringLiteral("wrote ") + QDir::toNativeSeparators(target) + QLatin1Char('\n'));
     EXPECT_EQ(result.err, QString());
 
     // The theme, its descriptor and its thumbnail, and no temporary file left behind.
@@ -317,7 +323,7 @@ TEST_F(CliTest, ClockSeedIsPrintedSoTheThemeCanBeMadeAgain) {
     const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << result.out.toStdString();
     ASSERT_TRUE(lines[0].startsWith(QStringLiteral("seed: "))) << result.out.toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("wrote ") + target);
+    EXPECT_EQ(lines[1], QStringLiteral("wrote ") + QDir::toNativeSeparators(target));
 
     const QString again = Out(QStringLiteral("again.wtb"));
     const Result repeat = Generate(again, lines[0].mid(6));
