@@ -64,10 +64,6 @@ run_windows() {
         tools/build-windows.sh build-win | tee "$log"
     echo "windows: zip $(tail -n 1 "$log")"
     cmake --build build-win -j"$jobs"
-    # /dev/shm is another volume than the prefix on most machines: a real cross-volume move.
-    if [[ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$WINEPREFIX")" ]]; then
-        export NIMBREL_TEST_OTHER_VOLUME='Z:\dev\shm'
-    fi
     run_ctest --test-dir build-win --output-on-failure -j"$jobs"
     echo "windows: stage took $((SECONDS - start)) s"
 }

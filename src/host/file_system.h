@@ -28,14 +28,6 @@ std::string ProgramFolder();
 // The program folder, the separator and `name`, joined as they are.
 std::string ProgramFile(std::string_view name);
 
-// Flushes the closed file `temporary` to disk and puts it at `target`.
-// With `replace`, a file at target is replaced atomically (rename over it; across volumes, a copy
-// into the target's folder under a temporary name, flushed, then renamed over it): target holds
-// the whole old file or the whole new one at every moment. Without `replace`, an existing file at
-// target (even one FileExists does not see) makes it fail and nothing is replaced.
-// On success `temporary` is gone. Throws FileError naming the path and the system's reason.
-void PlaceFile(const std::string& temporary, const std::string& target, bool replace);
-
 // The whole content of the file at `path`. Throws FileError with `operation`, the path and the
 // system's reason.
 std::string ReadFileBytes(const std::string& path, const std::string& operation);

@@ -91,21 +91,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool CopyContent(int from, int to) {
-    auto buffer = std::make_unique<char[]>(1 << 16);
-    for (;;) {
-        const ssize_t count = read(from, buffer.get(), 1 << 16);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (count == 0) return true;
-        if (!WriteAll(to, std::string_view(buffer.get(), static_cast<std::size_t>(count)))) {
-            return false;
-        }
-    }
-}
-
 // A file that could not be written in place is not replaced either, as on Windows, where a
 // read-only file refuses both. Root may write anything, so for it the write bits decide.
 void RefuseReadOnly(const std::string& path, const struct stat& existing,
@@ -130,13 +115,13 @@ bool Move(const char* from, const char* to, bool replace) {
     return true;
 }
 
-// Fills a new file beside `target` through `fill(fd)`, gives it the mode, owner and group of
+// Writes `bytes` into a new file beside `target`, gives it the mode, owner and group of
 // `existing` when there is one, flushes it and renames it onto `target` (without `replace`, never
 // over an existing file): `target` goes from the old file to the complete new one in one step. On
 // failure the new file is removed and FileError names `reported_path`; `target` keeps what it had.
-template <typename Fill>
 void WriteBesideAndMove(const std::string& target, bool replace, const struct stat* existing,
-                        Fill fill, const std::string& operation, const std::string& reported_path) {
+                        std::string_view bytes, const std::string& operation,
+                        const std::string& reported_path) {
     RemoveLeftovers(FolderOf(target));
     std::string temporary;
     Descriptor file = CreateTemporaryIn(FolderOf(target), temporary);
@@ -156,27 +141,11 @@ void WriteBesideAndMove(const std::string& target, bool replace, const struct st
         }
         fchmod(file.get(), existing->st_mode & 07777);
     }
-    if (!fill(file.get())) give_up(operation, errno);
+    if (!WriteAll(file.get(), bytes)) give_up(operation, errno);
     if (fsync(file.get()) != 0) give_up(operation, errno);
     if (!file.Close()) give_up(operation, errno);
     if (!Move(temporary.c_str(), target.c_str(), replace)) give_up(kPlaceOperation, errno);
     SyncFolder(FolderOf(target));
-}
-
-// Puts `temporary` at `target` on another volume: a complete, flushed copy beside the target
-// first, so that the target goes from the old file to the new one in one rename.
-void PlaceCopy(const std::string& temporary, const std::string& target, bool replace, mode_t mode) {
-    Descriptor source(open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid()) Fail(kPlaceOperation, temporary, errno);
-    struct stat existing = {};
-    existing.st_mode = mode;
-    existing.st_uid = geteuid();
-    existing.st_gid = getegid();
-    WriteBesideAndMove(
-        target, replace, &existing, [&](int fd) { return CopyContent(source.get(), fd); },
-        kPlaceOperation, target);
-    // The file is in place; a temporary that will not go is emptied by the next run anyway.
-    unlink(temporary.c_str());
 }
 
 // Where a symbolic link at `path` points, so that writing through it keeps the link; the path
@@ -228,31 +197,6 @@ std::string ProgramFolder() {
     return path.substr(0, path.rfind('/'));
 }
 
-void PlaceFile(const std::string& temporary, const std::string& target, bool replace) {
-    const char* from = SystemPath(temporary, kPlaceOperation);
-    const char* to = SystemPath(target, kPlaceOperation);
-
-    // The bytes reach the disk before any name points at them.
-    struct stat source;
-    {
-        Descriptor file(open(from, O_RDONLY | O_CLOEXEC));
-        if (!file.valid() || fsync(file.get()) != 0 || fstat(file.get(), &source) != 0) {
-            Fail(kPlaceOperation, temporary, errno);
-        }
-    }
-    struct stat existing;
-    if (replace && stat(to, &existing) == 0) {
-        RefuseReadOnly(target, existing, kPlaceOperation, target);
-    }
-
-    if (Move(from, to, replace)) {
-        SyncFolder(FolderOf(target));
-        return;
-    }
-    if (errno != EXDEV) Fail(kPlaceOperation, target, errno);
-    PlaceCopy(temporary, target, replace, source.st_mode);
-}
-
 std::string ReadFileBytes(const std::string& path, const std::string& operation) {
     // Without waiting: a FIFO or device would otherwise hold the program in open() for ever.
     Descriptor file(open(SystemPath(path, operation), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -288,9 +232,8 @@ void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
     }
 
     // The new file keeps the permissions of the one it replaces.
-    WriteBesideAndMove(
-        destination, replace, exists && replace ? &existing : nullptr,
-        [&](int fd) { return WriteAll(fd, bytes); }, operation, path);
+    WriteBesideAndMove(destination, replace, exists && replace ? &existing : nullptr, bytes,
+                       operation, path);
 }
 
 void RequireOrdinaryFile(const std::string& path, const std::string& operation) {

@@ -47,22 +47,6 @@ std::wstring SystemPath(const std::string& path, std::string_view operation) {
     return WideFromUtf8(path);
 }
 
-bool IsReadOnly(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-}
-
-// Forces a closed file's data to the disk, so a rename can never publish a file whose bytes are
-// still only in the cache.
-void FlushClosedFile(const std::wstring& path, std::string_view operation,
-                     std::string_view reported_path) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) Fail(operation, reported_path);
-    if (!FlushFileBuffers(file.get())) Fail(operation, reported_path);
-    if (!file.Close()) Fail(operation, reported_path);
-}
-
 // The folder part of `path`, with its separator; empty for a bare name.
 std::wstring FolderPart(const std::wstring& path) {
     const std::size_t cut = path.find_last_of(L"\\/:");
@@ -93,28 +77,6 @@ bool ProcessEnded(unsigned long process_id) {
     const bool ended = GetExitCodeProcess(process, &exit_code) && exit_code != STILL_ACTIVE;
     CloseHandle(process);
     return ended;
-}
-
-// Puts `temporary` at `target` on another volume: a complete, flushed copy beside the target
-// first, so that the target goes from the old file to the new one in one rename.
-void PlaceCopy(const std::wstring& temporary, const std::wstring& target,
-               const std::string& reported_target, DWORD move_flags) {
-    std::wstring copy;
-    if (!CreateFileBeside(target, copy).valid()) Fail(kPlaceOperation, reported_target);
-    const auto give_up = [&](DWORD error) {
-        DeleteFileW(copy.c_str());
-        Fail(kPlaceOperation, reported_target, error);
-    };
-    if (!CopyFileW(temporary.c_str(), copy.c_str(), FALSE)) give_up(GetLastError());
-    try {
-        FlushClosedFile(copy, kPlaceOperation, reported_target);
-    } catch (const FileError&) {
-        DeleteFileW(copy.c_str());
-        throw;
-    }
-    if (!MoveFileExW(copy.c_str(), target.c_str(), move_flags)) give_up(GetLastError());
-    // The file is in place; a temporary that will not go is emptied by the next run anyway.
-    DeleteFileW(temporary.c_str());
 }
 
 }  // namespace
@@ -153,22 +115,6 @@ std::string ProgramFolder() {
     }
     path.resize(std::min(path.size(), path.find_last_of(L"\\/")));
     return Utf8FromWide(path);
-}
-
-void PlaceFile(const std::string& temporary, const std::string& target, bool replace) {
-    const std::wstring from = SystemPath(temporary, kPlaceOperation);
-    const std::wstring to = SystemPath(target, kPlaceOperation);
-    FlushClosedFile(from, kPlaceOperation, temporary);
-
-    // Windows refuses to rename over a read-only file; Wine run by root would not, so ask first.
-    if (replace && IsReadOnly(to)) Fail(kPlaceOperation, target, ERROR_ACCESS_DENIED);
-    // Without REPLACE_EXISTING any file at target, also a hidden or system one, makes the move
-    // fail and stays as it was.
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(from.c_str(), to.c_str(), flags)) return;
-    const DWORD error = GetLastError();
-    if (error != ERROR_NOT_SAME_DEVICE) Fail(kPlaceOperation, target, error);
-    PlaceCopy(from, to, target, flags);
 }
 
 std::string ReadFileBytes(const std::string& path, const std::string& operation) {

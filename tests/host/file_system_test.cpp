@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,106 +102,32 @@ void Prepare(const std::string& target, At at) {
     }
 }
 
-// Puts a finished file from `source_folder` into a themes folder, for every kind of target,
-// and checks that it arrives whole or that nothing changes.
-void CheckPlacement(const std::filesystem::path& source_folder) {
+// For every kind of file at the path, with and without replacing: the new file arrives whole,
+// or the failure names the path and the system's reason and nothing there changes.
+TEST(WriteNewFile, ReplacesOrRefusesWholeOrNotAtAll) {
+    const std::string write = "cannot write descriptor";
+    const std::string place = "cannot put file in place";
     struct Case {
         const char* what;
         bool replace;
         At at;
-        int error;  // 0: the file is placed
+        int error;              // 0: written
+        std::string operation;  // the failure's
     };
     const std::vector<Case> cases = {
-        {"new name", true, At::kNothing, 0},
-        {"over an old file", true, At::kOldFile, 0},
-        {"over a read-only file", true, At::kReadOnlyFile, EACCES},
-        {"over a folder", true, At::kFolder, EISDIR},
-        {"into a missing folder", true, At::kNoFolder, ENOENT},
-        {"new name, no replacing", false, At::kNothing, 0},
-        {"old file, no replacing", false, At::kOldFile, EEXIST},
-        {"read-only file, no replacing", false, At::kReadOnlyFile, EEXIST},
-        {"folder, no replacing", false, At::kFolder, EEXIST},
+        {"new file", true, At::kNothing, 0, ""},
+        {"over an old file", true, At::kOldFile, 0, ""},
+        {"over a read-only file", true, At::kReadOnlyFile, EACCES, write},
+        {"over a folder", true, At::kFolder, EISDIR, write},
+        {"into a missing folder", true, At::kNoFolder, ENOENT, write},
+        {"new file, no replacing", false, At::kNothing, 0, ""},
+        {"old file, no replacing", false, At::kOldFile, EEXIST, place},
+        {"read-only file, no replacing", false, At::kReadOnlyFile, EEXIST, place},
+        {"folder, no replacing", false, At::kFolder, EEXIST, place},
+        {"missing folder, no replacing", false, At::kNoFolder, ENOENT, write},
 #ifndef _WIN32
-        {"dangling link, no replacing", false, At::kDanglingLink, EEXIST},
+        {"dangling link, no replacing", false, At::kDanglingLink, EEXIST, place},
 #endif
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchFolder source(source_folder);
-        ScratchFolder folder;
-        const std::string temporary = source.File("wtemp.bgl");
-        WriteBytes(temporary, "new theme");
-        const std::string themes =
-            c.at == At::kNoFolder ? folder.File("missing") : folder.MakeFolder("themes");
-        const std::string target = themes + std::string(kPathSeparator) + "storm.wtb";
-        Prepare(target, c.at);
-        const std::string before = ReadBytes(target);
-        const Names names_before = c.at == At::kNoFolder ? Names{} : folder.Names("themes");
-
-        std::optional<FileError> failure;
-        try {
-            PlaceFile(temporary, target, c.replace);
-        } catch (const FileError& error) {
-            failure = error;
-        }
-
-        if (c.error == 0) {
-            EXPECT_FALSE(failure.has_value()) << failure->what();
-            EXPECT_EQ(ReadBytes(target), "new theme");
-            EXPECT_EQ(ReadBytes(temporary), "<missing>");
-            EXPECT_EQ(folder.Names("themes"), Names{"storm.wtb"});
-        } else {
-            ASSERT_TRUE(failure.has_value());
-            EXPECT_EQ(failure->path(), target);
-            ExpectReason(*failure, c.error);
-            EXPECT_EQ(ReadBytes(target), before);
-            EXPECT_EQ(ReadBytes(temporary), "new theme");
-            if (c.at != At::kNoFolder) {
-                EXPECT_EQ(folder.Names("themes"), names_before);
-            }
-        }
-        EXPECT_EQ(source.Names(), c.error == 0 ? Names{} : Names{"wtemp.bgl"});
-    }
-}
-
-TEST(PlaceFile, WithinOneVolume) {
-    CheckPlacement(std::filesystem::temp_directory_path());
-}
-
-#ifndef _WIN32
-TEST(PlaceFile, AcrossVolumes) {
-    struct stat shm, tmp;
-    if (stat("/dev/shm", &shm) != 0 ||
-        stat(test::Utf8Path(std::filesystem::temp_directory_path()).c_str(), &tmp) != 0 ||
-        shm.st_dev == tmp.st_dev) {
-        GTEST_SKIP() << "no second volume at /dev/shm";
-    }
-    CheckPlacement("/dev/shm");
-}
-#endif
-
-TEST(PlaceFile, RefusesAPathWithANul) {
-    ScratchFolder folder;
-    const std::string temporary = folder.File("wtemp.bgl");
-    WriteBytes(temporary, "new theme");
-    for (const bool replace : {true, false}) {
-        EXPECT_THROW(PlaceFile(temporary, WithNul(folder.File("storm.wtb")), replace), FileError);
-        EXPECT_EQ(folder.Names(), Names{"wtemp.bgl"});
-    }
-}
-
-TEST(WriteFileReplacing, ReplacesWholeOrNotAtAll) {
-    struct Case {
-        const char* what;
-        At at;
-        int error;  // 0: written
-    };
-    const Case cases[] = {
-        {"new file", At::kNothing, 0},
-        {"over an old file", At::kOldFile, 0},
-        {"over a read-only file", At::kReadOnlyFile, EACCES},
-        {"over a folder", At::kFolder, EISDIR},
-        {"into a missing folder", At::kNoFolder, ENOENT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,23 +139,31 @@ TEST(WriteFileReplacing, ReplacesWholeOrNotAtAll) {
         const std::string before = ReadBytes(path);
         const Names names_before = folder.Names();
         try {
-            WriteFileReplacing(path, std::string("new\0text", 8), "cannot write descriptor");
+            WriteNewFile(path, std::string("new\0text", 8), c.replace, write);
             EXPECT_EQ(c.error, 0) << "no error";
             EXPECT_EQ(ReadBytes(path), std::string("new\0text", 8));
             EXPECT_EQ(folder.Names(), Names{"a.wt"});
         } catch (const FileError& error) {
             EXPECT_NE(c.error, 0) << error.what();
-            EXPECT_EQ(error.operation(), "cannot write descriptor");
+            EXPECT_EQ(error.operation(), c.operation);
             EXPECT_EQ(error.path(), path);
             ExpectReason(error, c.error);
             EXPECT_EQ(ReadBytes(path), before);
             EXPECT_EQ(folder.Names(), names_before);
         }
     }
+}
+
+TEST(WriteNewFile, RefusesAPathWithANul) {
     ScratchFolder folder;
-    EXPECT_THROW(WriteFileReplacing(WithNul(folder.File("a.wt")), "text", "cannot write"),
-                 FileError);
-    EXPECT_EQ(folder.Names(), Names{});
+    WriteBytes(folder.File("a.wt"), "old");
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace);
+        EXPECT_THROW(WriteNewFile(WithNul(folder.File("a.wt")), "new", replace, "cannot write"),
+                     FileError);
+        EXPECT_EQ(ReadBytes(folder.File("a.wt")), "old");
+        EXPECT_EQ(folder.Names(), Names{"a.wt"});
+    }
 }
 
 #ifndef _WIN32

@@ -51,8 +51,9 @@ inline void MakeReadOnly(const std::string& path) {
 
 class ScratchFolder {
   public:
-    // A new folder in `base`, the system's folder for temporary files unless given.
-    explicit ScratchFolder(std::filesystem::path base = std::filesystem::temp_directory_path()) {
+    // A new folder in the system's folder for temporary files.
+    ScratchFolder() {
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
         std::random_device random;
         do {
             path_ = base / ("nimbrel-host-test-" + std::to_string(random()));

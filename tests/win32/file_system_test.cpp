@@ -105,51 +105,6 @@ TEST(ThemeWriteTest, ReplacesAnOrdinaryThemeAndRefusesOthersKeepingThemWhole) {
     }
 }
 
-TEST(PlaceFileTest, MissingThemesFolderFailsNamingTheTarget) {
-    ScratchFolder programs;
-    const std::string temporary = programs.File("wtemp.bgl");
-    const std::string target = programs.File("no such folder\\storm.wtb");
-    MakeFile(temporary, "new theme");
-    for (const bool replace : {false, true}) {
-        try {
-            PlaceFile(temporary, target, replace);
-            ADD_FAILURE() << "placed into a missing folder";
-        } catch (const FileError& error) {
-            EXPECT_EQ(error.path(), target);
-            EXPECT_EQ(error.reason(), SystemMessage(ERROR_PATH_NOT_FOUND));
-        }
-        EXPECT_EQ(Content(temporary), "new theme");
-    }
-}
-
-// Needs a folder on another volume than the temporary folder, named by NIMBREL_TEST_OTHER_VOLUME
-// (under Wine, e.g. Z:\dev\shm when that is a tmpfs).
-TEST(PlaceFileTest, AcrossVolumesReplacesOrRefusesWithoutLeavingCopies) {
-    const std::string other_volume = test::OtherVolumeFolder();
-    if (other_volume.empty()) GTEST_SKIP() << "NIMBREL_TEST_OTHER_VOLUME is not set";
-    ScratchFolder programs;
-    ScratchFolder themes(other_volume);
-    const std::string temporary = programs.File("wtemp.bgl");
-    const std::string target = themes.File("storm.wtb");
-    MakeFile(target, "old");
-    MakeFile(temporary, "new theme");
-    try {
-        PlaceFile(temporary, target, false);
-        ADD_FAILURE() << "placed over an existing file without replace";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.path(), target);
-        EXPECT_EQ(error.reason(), SystemMessage(ERROR_ALREADY_EXISTS));
-    }
-    EXPECT_EQ(Content(target), "old");
-    EXPECT_EQ(Content(temporary), "new theme");
-    EXPECT_EQ(themes.Names(), std::set<std::string>{"storm.wtb"}) << "no copy left beside";
-
-    PlaceFile(temporary, target, true);
-    EXPECT_EQ(Content(target), "new theme");
-    EXPECT_TRUE(programs.Names().empty()) << "the temporary file is gone";
-    EXPECT_EQ(themes.Names(), std::set<std::string>{"storm.wtb"}) << "no copy left beside";
-}
-
 TEST(WriteFileReplacingTest, ReplacesWholeAndLeavesNothingBeside) {
     ScratchFolder folder;
     const std::string path = folder.File("storm.wt");
@@ -183,15 +138,22 @@ TEST(WriteFileReplacingTest, RefusesReadOnlyFileAndFolderKeepingThemWhole) {
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"storm.bmp", "storm.wt"}));
 }
 
-TEST(WriteFileReplacingTest, MissingFolderFailsNamingThePath) {
+// A themes folder that is gone: with or without replacing, the failure names the file to be
+// written, and nothing is left anywhere.
+TEST(WriteNewFileTest, MissingFolderFailsNamingThePathAndLeavesNothing) {
     ScratchFolder folder;
-    const std::string path = folder.File("no such folder\\nb.ini");
-    try {
-        WriteFileReplacing(path, "x", "cannot write settings");
-        ADD_FAILURE() << "wrote into a missing folder";
-    } catch (const FileError& error) {
-        EXPECT_EQ(error.path(), path);
-        EXPECT_EQ(error.reason(), SystemMessage(ERROR_PATH_NOT_FOUND));
+    const std::string path = folder.File("no such folder\\storm.wtb");
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        try {
+            WriteNewFile(path, "new theme", replace, "cannot write theme file");
+            ADD_FAILURE() << "wrote into a missing folder";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.operation(), "cannot write theme file");
+            EXPECT_EQ(error.path(), path);
+            EXPECT_EQ(error.reason(), SystemMessage(ERROR_PATH_NOT_FOUND));
+        }
+        EXPECT_TRUE(folder.Names().empty()) << "nothing left behind";
     }
 }
 
@@ -220,10 +182,11 @@ TEST(FileSystemTest, PathWithNulNamesNoFile) {
     const std::string cut = folder.File(std::string("storm.wtb\0.bak", 14));
     EXPECT_FALSE(FileExists(cut));
     EXPECT_THROW(ReadFileBytes(cut, "cannot read"), FileError);
-    EXPECT_THROW(WriteFileReplacing(cut, "new", "cannot write"), FileError);
-    MakeFile(folder.File("wtemp.bgl"), "new");
-    EXPECT_THROW(PlaceFile(folder.File("wtemp.bgl"), cut, true), FileError);
+    for (const bool replace : {true, false}) {
+        EXPECT_THROW(WriteNewFile(cut, "new", replace, "cannot write"), FileError);
+    }
     EXPECT_EQ(Content(folder.File("storm.wtb")), "old");
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"storm.wtb"});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "scratch_folder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -98,11 +97,6 @@ std::string Content(const std::string& path) {
 
 DWORD Attributes(const std::string& path) {
     return GetFileAttributesW(WideFromUtf8(path).c_str());
-}
-
-std::string OtherVolumeFolder() {
-    const char* folder = std::getenv("NIMBREL_TEST_OTHER_VOLUME");
-    return folder != nullptr ? folder : "";
 }
 
 }  // namespace nimbrel::test

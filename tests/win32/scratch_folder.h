@@ -33,7 +33,4 @@ void MakeFile(const std::string& path, std::string_view bytes,
 std::string Content(const std::string& path);
 DWORD Attributes(const std::string& path);
 
-// The test environment names a folder on another volume than the temporary folder, or nothing.
-std::string OtherVolumeFolder();
-
 }  // namespace nimbrel::test
