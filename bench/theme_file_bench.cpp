@@ -88,23 +88,10 @@ void BM_BuildThemeInMemory(benchmark::State& state) {
     const MapSet maps = MixedMaps();
     const ThemeSettings settings = BenchSettings();
     SeededRandom random(1);
-    ByteStream stream;
-    stream.reserve(kMaxThemeFileSize);
     for (auto _ : state) {
-        stream.clear();
         GenerationState generation = BeginGeneration(settings, random);
-        WriteFirstHeader(stream);
-        WriteWeatherBlock(stream,
-                          BuildWeatherBlock(maps, settings, true, 0, 0, generation, random));
-        WriteGridHeader(stream);
-        DrawWindDirection(generation, random);
-        for (int y = 0; y < kGridSize; ++y) {
-            for (int x = 0; x < kGridSize; ++x) {
-                WriteWeatherBlock(
-                    stream, BuildWeatherBlock(maps, settings, false, x, y, generation, random));
-            }
-        }
-        benchmark::DoNotOptimize(stream.data());
+        const ThemeBytes theme = BuildTheme(maps, settings, generation, random);
+        benchmark::DoNotOptimize(theme.data.get());
     }
 }
 

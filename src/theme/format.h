@@ -183,4 +183,10 @@ void WriteGridHeader(ByteStream& stream);
 // thermal start, thermal, thermal end. The block must hold 1..3 layers with codes 0..255.
 void WriteWeatherBlock(ByteStream& stream, const WeatherBlock& block);
 
+// The same records laid out at `out`, which has room for them (kFirstHeaderSize,
+// kGridHeaderSize, WeatherBlockSize of the block's layers); each returns the end of what it laid.
+std::uint8_t* EncodeFirstHeader(std::uint8_t* out);
+std::uint8_t* EncodeGridHeader(std::uint8_t* out);
+std::uint8_t* EncodeWeatherBlock(std::uint8_t* out, const WeatherBlock& block);
+
 }  // namespace nimbrel

@@ -5,12 +5,26 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "records.h"
 #include "round_half_even.h"
 
 namespace nimbrel {
 namespace {
 
 enum class CloudGroup { kNone, kStratus, kCumulus };
+
+// The cloud layers of a block of each group, its cirrus layer included.
+constexpr std::size_t CloudLayersOf(CloudGroup group) {
+    switch (group) {
+        case CloudGroup::kStratus:
+            return 3;
+        case CloudGroup::kCumulus:
+            return 2;
+        case CloudGroup::kNone:
+            break;
+    }
+    return 1;
+}
 
 struct CloudClass {
     int max_level;  // of the clouds map; the class runs from the previous row's level + 1
@@ -49,8 +63,8 @@ bool DrawThunderstorm(std::int32_t probability, Random& random) {
 }
 
 // The two layers of a stratus block: a stratus layer, then a thunderstorm or a second stratus.
-template <typename Random>
-void AddStratusGroup(WeatherBlock& block, const ThemeSettings& settings, std::int32_t coverage,
+template <typename Random, typename Out>
+void AddStratusGroup(Out& block, const ThemeSettings& settings, std::int32_t coverage,
                      double height_factor, GenerationState& state, Random& random) {
     CloudLayer first{.type = CLOUDS_STRATUS,
                      .coverage = coverage,
@@ -59,7 +73,7 @@ void AddStratusGroup(WeatherBlock& block, const ThemeSettings& settings, std::in
     first.lower = random.RandomBetween(0, 2000);
     first.upper = RoundHalfEven((first.lower + 500) + 2500 * (height_factor / 256));
     first.precip_rate = random.RandomBetween(0, 4);
-    block.clouds.push_back(first);
+    block.Cloud(first);
 
     const int offset = random.RandomBetween(100, 500);
     CloudLayer second{.lower = first.upper + offset,
@@ -75,74 +89,105 @@ void AddStratusGroup(WeatherBlock& block, const ThemeSettings& settings, std::in
         second.coverage = random.RandomBetween(7, 8);
     }
     second.precip_rate = random.RandomBetween(0, 4);
-    block.clouds.push_back(second);
+    block.Cloud(second);
     state.upper_altitude = second.upper;
 }
 
-template <typename Random>
-void AddCumulusLayer(WeatherBlock& block, bool global, std::int32_t coverage, double height_factor,
+template <typename Random, typename Out>
+void AddCumulusLayer(Out& block, bool global, std::int32_t coverage, double height_factor,
                      GenerationState& state, Random& random) {
     const int lower = random.RandomBetween(global ? 1000 : 2000, 4000);
     const double upper = RoundHalfEven((lower + 500) + (9500 - lower) * (height_factor / 256));
-    block.clouds.push_back({.type = CLOUDS_CUMULUS,
-                            .lower = static_cast<double>(lower),
-                            .upper = upper,
-                            .coverage = coverage,
-                            .turbulence = state.turbulence,
-                            .precip = PRECIPITATION_NONE,
-                            .precip_rate = PRECIPITATION_RATE_MODERATE});
+    block.Cloud({.type = CLOUDS_CUMULUS,
+                 .lower = static_cast<double>(lower),
+                 .upper = upper,
+                 .coverage = coverage,
+                 .turbulence = state.turbulence,
+                 .precip = PRECIPITATION_NONE,
+                 .precip_rate = PRECIPITATION_RATE_MODERATE});
     state.upper_altitude = upper;
 }
 
 // The cirrus layer of every block sits on the upper altitude left by this block or, for a block
 // without clouds of its own, by the one before it; never below 10000.
-template <typename Random>
-void AddCirrusLayer(WeatherBlock& block, GenerationState& state, Random& random) {
+template <typename Random, typename Out>
+void AddCirrusLayer(Out& block, GenerationState& state, Random& random) {
     const double lift = random.RandomBetween(0, 3) * 1000.0;
     state.upper_altitude = std::max(state.upper_altitude, 10000.0);
     const std::int32_t coverage =
         random.RandomBetween(1, 2) == 1 ? random.RandomBetween(1, 8) : random.RandomBetween(1, 3);
-    block.clouds.push_back({.type = CLOUDS_CIRRUS,
-                            .lower = state.upper_altitude + lift,
-                            .upper = state.upper_altitude + 1000 + lift,
-                            .coverage = coverage,
-                            .turbulence = state.turbulence,
-                            .precip = PRECIPITATION_NONE,
-                            .precip_rate = PRECIPITATION_RATE_MODERATE});
+    block.Cloud({.type = CLOUDS_CIRRUS,
+                 .lower = state.upper_altitude + lift,
+                 .upper = state.upper_altitude + 1000 + lift,
+                 .coverage = coverage,
+                 .turbulence = state.turbulence,
+                 .precip = PRECIPITATION_NONE,
+                 .precip_rate = PRECIPITATION_RATE_MODERATE});
 }
 
-template <typename Random>
-WeatherBlock Build(const MapSet& maps, const ThemeSettings& settings, bool global, int x, int y,
-                   GenerationState& state, Random& random) {
-    const int visibility_level = BlueLevel(maps.visibility.At(x, y));
-    const int clouds_level = BlueLevel(maps.clouds.At(x, y));
-    const int height_level = BlueLevel(maps.cloud_height.At(x, y));
-    WeatherBlock block;
+// Takes a block's values in file order into a WeatherBlock.
+class BlockValues {
+  public:
+    explicit BlockValues(WeatherBlock& block) : block_(block) {}
+    void Begin(std::size_t) {}
+    void Winds(const std::array<WindLayer, 2>& winds) { block_.winds = winds; }
+    void Visibility(double visibility) { block_.visibility = visibility; }
+    void Cloud(const CloudLayer& cloud) { block_.clouds.push_back(cloud); }
+    void End(double temperature, double pressure) {
+        block_.temperature = temperature;
+        block_.pressure = pressure;
+    }
 
-    block.visibility = IsChecked(settings.visibility_unlimited)
-                           ? kUnlimitedVisibility
-                           : RoundHalfEven((settings.minimal_visibility + 50000) -
-                                           visibility_level / 256.0 * 50000);
+  private:
+    WeatherBlock& block_;
+};
 
+}  // namespace
+
+BlockBuilder::BlockBuilder(const MapSet& maps, const ThemeSettings& settings)
+    : maps_(maps), settings_(settings) {
+    const double height_scale = settings.cloud_height_scale / 100.0;
+    for (int level = 0; level < 256; ++level) {
+        visibility_[level] =
+            IsChecked(settings.visibility_unlimited)
+                ? kUnlimitedVisibility
+                : RoundHalfEven((settings.minimal_visibility + 50000) - level / 256.0 * 50000);
+        height_factor_[level] = RoundHalfEven(std::max(level, 50) * height_scale);
+        temperature_[level] =
+            IsChecked(settings.temperature_different)
+                ? RoundHalfEven(settings.average_temperature + (128 - level) * 0.1)
+                : settings.average_temperature;
+        pressure_[level] = IsChecked(settings.pressure_different)
+                               ? RoundHalfEven(settings.average_pressure + (128 - level) * 0.38)
+                               : settings.average_pressure;
+    }
+}
+
+// The values go to `block` in file order, so that a run can lay them out as they come; the draws
+// are made in the model's own order, which the file's order follows.
+template <typename Random, typename Out>
+void BlockBuilder::Make(bool global, int x, int y, GenerationState& state, Random& random,
+                        Out& block) const {
+    const ThemeSettings& settings = settings_;
+    const int visibility_level = BlueLevel(maps_.visibility.At(x, y));
+    const int clouds_level = BlueLevel(maps_.clouds.At(x, y));
+    const int height_level = BlueLevel(maps_.cloud_height.At(x, y));
     const CloudClass& cloud_class = ClassOf(clouds_level);
-    const double height_factor =
-        RoundHalfEven(std::max(height_level, 50) * (settings.cloud_height_scale / 100.0));
+    const double height_factor = height_factor_[height_level];
+    block.Begin(CloudLayersOf(cloud_class.group));
 
-    for (WindLayer& wind : block.winds) {
+    std::array<WindLayer, 2> winds;
+    for (WindLayer& wind : winds) {
         wind.speed = settings.wind;
         wind.gusts = settings.wind != 0 ? 20 : 0;
         wind.direction = state.wind_direction;
         wind.direction_variation = random.RandomBetween(0, 30);
     }
+    block.Winds(winds);
+    block.Visibility(visibility_[visibility_level]);
 
-    double temperature = settings.average_temperature;
-    if (!global && IsChecked(settings.temperature_different)) {
-        temperature = RoundHalfEven(settings.average_temperature + (128 - height_level) * 0.1);
-    }
-    double pressure = settings.average_pressure;
-    if (!global && IsChecked(settings.pressure_different)) {
-        pressure = RoundHalfEven(settings.average_pressure + (128 - visibility_level) * 0.38);
-    }
+    const double temperature = global ? settings.average_temperature : temperature_[height_level];
+    const double pressure = global ? settings.average_pressure : pressure_[visibility_level];
 
     const std::int32_t precipitation_probability = settings.precipitation_probability;
     if (precipitation_probability < 1) {
@@ -166,13 +211,8 @@ WeatherBlock Build(const MapSet& maps, const ThemeSettings& settings, bool globa
             break;
     }
     AddCirrusLayer(block, state, random);
-
-    block.temperature = temperature;
-    block.pressure = pressure;
-    return block;
+    block.End(temperature, pressure);
 }
-
-}  // namespace
 
 GenerationState BeginGeneration(const ThemeSettings& settings, RandomSource& random) {
     GenerationState state;
@@ -184,14 +224,36 @@ void DrawWindDirection(GenerationState& state, RandomSource& random) {
     state.wind_direction = random.RandomBetween(0, 359);
 }
 
-WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings, bool global,
-                               int x, int y, GenerationState& state, RandomSource& random) {
+template <typename Out>
+void BlockBuilder::MakeWithAnySource(bool global, int x, int y, GenerationState& state,
+                                     RandomSource& random, Out& block) const {
     // The program's own source is drawn from directly, its draws inlined; any other source, as a
     // test's, is drawn from through its overrides. Both make the same draws in the same order.
     if (typeid(random) == typeid(SeededRandom)) {
-        return Build(maps, settings, global, x, y, state, static_cast<SeededRandom&>(random));
+        Make(global, x, y, state, static_cast<SeededRandom&>(random), block);
+    } else {
+        Make(global, x, y, state, random, block);
     }
-    return Build(maps, settings, global, x, y, state, random);
+}
+
+WeatherBlock BlockBuilder::Build(bool global, int x, int y, GenerationState& state,
+                                 RandomSource& random) const {
+    WeatherBlock block;
+    BlockValues values(block);
+    MakeWithAnySource(global, x, y, state, random, values);
+    return block;
+}
+
+std::uint8_t* BlockBuilder::Encode(bool global, int x, int y, GenerationState& state,
+                                   RandomSource& random, std::uint8_t* out) const {
+    BlockRecords records(out);
+    MakeWithAnySource(global, x, y, state, random, records);
+    return records.end();
+}
+
+WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings, bool global,
+                               int x, int y, GenerationState& state, RandomSource& random) {
+    return BlockBuilder(maps, settings).Build(global, x, y, state, random);
 }
 
 }  // namespace nimbrel

@@ -4,6 +4,9 @@
 // random draws. The order and the bounds of every draw are part of the behaviour: a given seed
 // always gives the same theme.
 
+#include <array>
+#include <cstdint>
+
 #include "format.h"
 #include "random_source.h"
 #include "theme_settings.h"
@@ -27,6 +30,37 @@ GenerationState BeginGeneration(const ThemeSettings& settings, RandomSource& ran
 // the wind direction of `state` and updates its precipitation and upper altitude.
 WeatherBlock BuildWeatherBlock(const MapSet& maps, const ThemeSettings& settings, bool global,
                                int x, int y, GenerationState& state, RandomSource& random);
+
+// The blocks of one run, as BuildWeatherBlock makes them, with the same draws. What a block takes
+// from its cell's levels and the settings alone is worked out once for every level, not once per
+// block; Encode lays a block's records out as its values are made, without holding them in a
+// WeatherBlock first. Holds on to the maps and the settings.
+class BlockBuilder {
+  public:
+    BlockBuilder(const MapSet& maps, const ThemeSettings& settings);
+    WeatherBlock Build(bool global, int x, int y, GenerationState& state,
+                       RandomSource& random) const;
+    // The same block's records laid out at `out`, which has room for kMaxWeatherBlockSize bytes;
+    // returns the end of the block.
+    std::uint8_t* Encode(bool global, int x, int y, GenerationState& state, RandomSource& random,
+                         std::uint8_t* out) const;
+
+  private:
+    template <typename Out>
+    void MakeWithAnySource(bool global, int x, int y, GenerationState& state, RandomSource& random,
+                           Out& block) const;
+    template <typename Random, typename Out>
+    void Make(bool global, int x, int y, GenerationState& state, Random& random, Out& block) const;
+
+    const MapSet& maps_;
+    const ThemeSettings& settings_;
+    // By level: the visibility, the height factor, and a cell's temperature and pressure (the
+    // global block keeps the settings' own).
+    std::array<double, 256> visibility_;
+    std::array<double, 256> height_factor_;
+    std::array<double, 256> temperature_;
+    std::array<double, 256> pressure_;
+};
 
 // Draws the one wind direction of all cells; called between the global block and the first cell.
 void DrawWindDirection(GenerationState& state, RandomSource& random);

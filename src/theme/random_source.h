@@ -57,25 +57,36 @@ class BlockMersenneTwister64 {
     static constexpr std::size_t kN = 312;
     static constexpr std::size_t kM = 156;
 
+    // The matrix is added where the low bit of y is set: a mask rather than a product, which
+    // the vector units take in one step.
     static std::uint64_t Twist(std::uint64_t upper, std::uint64_t lower, std::uint64_t far) {
         constexpr std::uint64_t kUpperMask = ~std::uint64_t{0} << 31;
         const std::uint64_t y = (upper & kUpperMask) | (lower & ~kUpperMask);
-        return far ^ (y >> 1) ^ ((y & 1) * 0xB5026F5AA96619E9u);
+        return far ^ (y >> 1) ^ ((std::uint64_t{0} - (y & 1)) & 0xB5026F5AA96619E9u);
     }
 
-    // Kept out of the draw, which is inlined where it is made: it runs once in 312 draws.
+    static std::uint64_t Temper(std::uint64_t y) {
+        y ^= (y >> 29) & 0x5555555555555555u;
+        y ^= (y << 17) & 0x71D67FFFEDA60000u;
+        y ^= (y << 37) & 0xFFF7EEE000000000u;
+        return y ^ (y >> 43);
+    }
+
+    // Kept out of the draw, which is inlined where it is made: it runs once in 312 draws. Each
+    // loop runs an even number of times with its reads far from its writes, so that it is done
+    // in vector steps without a remainder; the last two values are twisted on their own.
     [[gnu::noinline]] void Refill() {
-        std::size_t i = 0;
-        for (; i < kN - kM; ++i) state_[i] = Twist(state_[i], state_[i + 1], state_[i + kM]);
-        for (; i < kN - 1; ++i) state_[i] = Twist(state_[i], state_[i + 1], state_[i + kM - kN]);
-        state_[kN - 1] = Twist(state_[kN - 1], state_[0], state_[kM - 1]);
-        for (i = 0; i < kN; ++i) {
-            std::uint64_t y = state_[i];
-            y ^= (y >> 29) & 0x5555555555555555u;
-            y ^= (y << 17) & 0x71D67FFFEDA60000u;
-            y ^= (y << 37) & 0xFFF7EEE000000000u;
-            output_[i] = y ^ (y >> 43);
+        std::uint64_t* state = state_.data();
+        for (std::size_t i = 0; i < kN - kM; ++i) {
+            state[i] = Twist(state[i], state[i + 1], state[i + kM]);
         }
+        std::uint64_t* upper_half = state + (kN - kM);
+        for (std::size_t i = 0; i < kM - 2; ++i) {
+            upper_half[i] = Twist(upper_half[i], upper_half[i + 1], state[i]);
+        }
+        state[kN - 2] = Twist(state[kN - 2], state[kN - 1], state[kM - 2]);
+        state[kN - 1] = Twist(state[kN - 1], state[0], state[kM - 1]);
+        for (std::size_t i = 0; i < kN; ++i) output_[i] = Temper(state[i]);
         next_ = 0;
     }
 

@@ -1,42 +1,38 @@
 #include "theme_run.h"
 
-#include <string_view>
+#include <cassert>
 
 #include "format.h"
 
 namespace nimbrel {
-namespace {
 
-// Builds the blocks in file order into memory, so the theme is written in one piece: it is about a
-// megabyte, and one large write costs the system less than several smaller ones.
-ByteStream BuildTheme(const MapSet& maps, const ThemeSettings& settings, GenerationState& state,
+// The blocks go into memory in file order, so the theme is written in one piece: it is about a
+// megabyte, and one large write costs the system less than several smaller ones. The room for the
+// largest theme is taken once and left as it comes: every byte of what is kept is laid out.
+ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, GenerationState& state,
                       RandomSource& random) {
-    ByteStream stream;
-    stream.reserve(kMaxThemeFileSize);
-
-    WriteFirstHeader(stream);
-    WriteWeatherBlock(stream, BuildWeatherBlock(maps, settings, true, 0, 0, state, random));
-    WriteGridHeader(stream);
+    ThemeBytes theme{std::make_unique_for_overwrite<std::uint8_t[]>(kMaxThemeFileSize)};
+    const BlockBuilder blocks(maps, settings);
+    std::uint8_t* out = EncodeFirstHeader(theme.data.get());
+    out = blocks.Encode(true, 0, 0, state, random, out);
+    out = EncodeGridHeader(out);
     DrawWindDirection(state, random);
     for (int y = 0; y < kGridSize; ++y) {
         for (int x = 0; x < kGridSize; ++x) {
-            WriteWeatherBlock(stream,
-                              BuildWeatherBlock(maps, settings, false, x, y, state, random));
+            out = blocks.Encode(false, x, y, state, random, out);
         }
     }
-    return stream;
+    theme.size = static_cast<std::size_t>(out - theme.data.get());
+    assert(theme.size <= kMaxThemeFileSize);
+    return theme;
 }
-
-}  // namespace
 
 void WriteThemeFile(const MapSet& maps, const ThemeSettings& settings,
                     const std::string& target_path, GenerationState& state, RandomSource& random,
                     ThemeFileOps& files) {
-    const ByteStream stream = BuildTheme(maps, settings, state, random);
+    const ThemeBytes theme = BuildTheme(maps, settings, state, random);
     const bool replace = files.FileExists(target_path);
-    files.WriteFile(target_path,
-                    std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size()),
-                    replace);
+    files.WriteFile(target_path, theme.view(), replace);
 }
 
 }  // namespace nimbrel

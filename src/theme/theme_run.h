@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,19 @@ class ThemeFileOps {
     // failure the target holds what it held before and nothing is left beside it.
     virtual void WriteFile(const std::string& target, std::string_view bytes, bool replace) = 0;
 };
+
+// A whole theme's bytes, in file order.
+struct ThemeBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+
+    std::string_view view() const { return {reinterpret_cast<const char*>(data.get()), size}; }
+};
+
+// Builds a whole theme block by block in memory: first header, global block, grid header, the
+// wind direction drawn, then the cells row by row.
+ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, GenerationState& state,
+                      RandomSource& random);
 
 // Builds a whole theme block by block and puts it at `target_path` in one write, replacing a
 // theme there that FileExists reports. Throws FileError naming the path and the reason; the
