@@ -114,8 +114,10 @@ template <typename Random, typename Out>
 void AddCirrusLayer(Out& block, GenerationState& state, Random& random) {
     const double lift = random.RandomBetween(0, 3) * 1000.0;
     state.upper_altitude = std::max(state.upper_altitude, 10000.0);
-    const std::int32_t coverage =
-        random.RandomBetween(1, 2) == 1 ? random.RandomBetween(1, 8) : random.RandomBetween(1, 3);
+    // A coin, then a coverage of 1..8 or 1..3: one draw either way, its bound chosen without a
+    // branch, since the coin is as hard to foretell as it gets.
+    const int most = random.RandomBetween(1, 2) == 1 ? 8 : 3;
+    const std::int32_t coverage = random.RandomBetween(1, most);
     block.Cloud({.type = CLOUDS_CIRRUS,
                  .lower = state.upper_altitude + lift,
                  .upper = state.upper_altitude + 1000 + lift,
