@@ -2,7 +2,10 @@
 // peak memory of one `nimbrel-cli generate` against the process floor of nimbrel-cli, each run
 // N times interleaved; prints the medians and their ratios.
 //
-// Usage: nimbrel-startup-bench [runs]   (default 15)
+// Usage: nimbrel-startup-bench [runs [other-program-folder]]   (runs: 15 by default)
+//
+// With another program folder (an earlier build's bin folder, say) its nimbrel and nimbrel-cli
+// are measured in the same runs, interleaved with this build's, against the same bare window.
 //
 // The windows run on a virtual X display of their own when Xvfb is installed, as on a desktop;
 // else, or with QT_QPA_PLATFORM set, on the platform that names (offscreen by default). A window
@@ -138,23 +141,76 @@ struct Series {
     }
 };
 
-void Compare(const char* what, double value, double floor, const char* unit, double goal) {
+void Compare(const std::string& what, double value, double floor, const char* unit, double goal) {
     const double ratio = value / floor;
-    std::printf("%-34s %9.1f %s  %9.1f %s  %6.2fx  (goal %.2fx: %s)\n", what, value, unit, floor,
-                unit, ratio, goal, ratio <= goal ? "met" : "NOT met");
+    std::printf("%-40s %9.1f %s  %9.1f %s  %6.2fx  (goal %.2fx: %s)\n", what.c_str(), value, unit,
+                floor, unit, ratio, goal, ratio <= goal ? "met" : "NOT met");
 }
+
+// One build's programs and what they measured.
+struct Build {
+    std::string folder;
+    std::string nimbrel;
+    std::string cli;
+    std::vector<std::string> cli_floor_arguments;
+    Series window, generate, cli_floor;
+
+    explicit Build(const std::string& program_folder)
+        : folder(program_folder),
+          nimbrel(program_folder + "/nimbrel"),
+          cli(program_folder + "/nimbrel-cli"),
+          cli_floor_arguments(CliFloor(cli)) {}
+
+    // nimbrel-cli's floor: --version where it has one, else --help.
+    static std::vector<std::string> CliFloor(const std::string& cli) {
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(cli.c_str(), cli.c_str(), "--version", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {cli, "--help"};
+        return {cli, "--version"};
+    }
+
+    void RunOnce(int run, const std::string& scratch, const std::string& theme) {
+        window.Add(Run({nimbrel}, folder, true));
+        generate.Add(Run({cli, "generate", "--seed", std::to_string(run + 1), "--sources", folder,
+                          "--out", theme, "--no-companions"},
+                         scratch, false));
+        cli_floor.Add(Run(cli_floor_arguments, scratch, false));
+    }
+
+    void Report(const std::string& label, const Series& bare_window) const {
+        if (!label.empty()) std::printf("%s\n", label.c_str());
+        Compare("start-up: nimbrel / bare window", Median(window.milliseconds),
+                Median(bare_window.milliseconds), "ms", 1.2);
+        Compare("peak memory: nimbrel / bare window", Median(window.megabytes),
+                Median(bare_window.megabytes), "MB", 1.3);
+        const std::string floor_name = "cli generate / " + cli_floor_arguments[1];
+        Compare("peak memory: " + floor_name, Median(generate.megabytes),
+                Median(cli_floor.megabytes), "MB", 1.5);
+        std::printf("%-40s %9.1f ms  %9.1f ms\n", ("time: " + floor_name).c_str(),
+                    Median(generate.milliseconds), Median(cli_floor.milliseconds));
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 15;
     if (runs < 1) {
-        std::fprintf(stderr, "usage: nimbrel-startup-bench [runs]\n");
+        std::fprintf(stderr, "usage: nimbrel-startup-bench [runs [other-program-folder]]\n");
         return 2;
     }
-    const std::string program_folder = NIMBREL_PROGRAM_DIR;
-    const std::string nimbrel = program_folder + "/nimbrel";
-    const std::string cli = program_folder + "/nimbrel-cli";
+    // This build, and another one to set beside it (an earlier build's bin folder, say).
+    std::vector<Build> builds;
+    builds.emplace_back(NIMBREL_PROGRAM_DIR);
+    if (argc > 2) builds.emplace_back(std::filesystem::absolute(argv[2]).string());
     const std::string bare = NIMBREL_BARE_WINDOW;
     pid_t display_server = 0;
     if (!std::getenv("QT_QPA_PLATFORM")) {
@@ -168,32 +224,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(scratch);
     const std::string theme = scratch + "/bench.wtb";
 
-    // nimbrel-cli's floor: --version where it has one, else --help.
-    std::vector<std::string> floor = {cli, "--version"};
-    {
-        const pid_t child = fork();
-        if (child == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execl(cli.c_str(), cli.c_str(), "--version", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) floor = {cli, "--help"};
-    }
-
     std::printf("%d runs, interleaved; windows on %s\n", runs,
                 display_server ? "Xvfb" : std::getenv("QT_QPA_PLATFORM"));
-    Series window, bare_window, generate, cli_floor;
+    Series bare_window, text_window;
     for (int run = 0; run < runs; ++run) {
-        window.Add(Run({nimbrel}, program_folder, true));
-        bare_window.Add(Run({bare}, program_folder, true));
-        generate.Add(Run({cli, "generate", "--seed", std::to_string(run + 1), "--sources",
-                          program_folder, "--out", theme, "--no-companions"},
-                         scratch, false));
-        cli_floor.Add(Run(floor, scratch, false));
+        for (Build& build : builds) build.RunOnce(run, scratch, theme);
+        bare_window.Add(Run({bare}, builds.front().folder, true));
+        text_window.Add(Run({bare, "text"}, builds.front().folder, true));
     }
     std::filesystem::remove_all(scratch);
     if (display_server) {
@@ -201,15 +238,14 @@ int main(int argc, char** argv) {
         waitpid(display_server, nullptr, 0);
     }
 
-    std::printf("%-34s %12s  %12s  %7s\n", "median", "measured", "floor", "ratio");
-    Compare("start-up: nimbrel / bare window", Median(window.milliseconds),
-            Median(bare_window.milliseconds), "ms", 1.2);
-    Compare("peak memory: nimbrel / bare window", Median(window.megabytes),
-            Median(bare_window.megabytes), "MB", 1.3);
-    const std::string floor_name = "cli generate / " + floor[1];
-    Compare(("peak memory: " + floor_name).c_str(), Median(generate.megabytes),
-            Median(cli_floor.megabytes), "MB", 1.5);
-    std::printf("%-34s %9.1f ms  %9.1f ms\n", ("time: " + floor_name).c_str(),
-                Median(generate.milliseconds), Median(cli_floor.milliseconds));
+    std::printf("%-40s %12s  %12s  %7s\n", "median", "measured", "floor", "ratio");
+    for (const Build& build : builds) {
+        build.Report(builds.size() > 1 ? "programs in " + build.folder + ":" : "", bare_window);
+    }
+    // Where the fonts' share of a start shows: the first text loads the font configuration and a
+    // font, which the bare window never does.
+    std::printf("%-40s %9.1f ms  %9.1f ms  %6.2fx\n", "start-up: window with one text / bare",
+                Median(text_window.milliseconds), Median(bare_window.milliseconds),
+                Median(text_window.milliseconds) / Median(bare_window.milliseconds));
     return 0;
 }
