@@ -21,7 +21,7 @@ static_assert(std::endian::native == std::endian::little, "the file's numbers ar
 
 namespace records {
 
-// The fields of records, little-endian, written through a pointer into room made for them.
+// A record's fields, one after the other.
 class Record {
   public:
     explicit Record(std::uint8_t* out) : out_(out) {}
