@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "theme/format.h"
 #include "theme/generation.h"
 #include "theme/random_source.h"
+#include "theme/theme_run.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -31,22 +31,10 @@ int main(int argc, char** argv) {
 
     nimbrel::SeededRandom random(2004);
     nimbrel::GenerationState state = nimbrel::BeginGeneration(settings, random);
-    nimbrel::ByteStream stream;
-    nimbrel::WriteFirstHeader(stream);
-    nimbrel::WriteWeatherBlock(
-        stream, nimbrel::BuildWeatherBlock(maps, settings, true, 0, 0, state, random));
-    nimbrel::WriteGridHeader(stream);
-    nimbrel::DrawWindDirection(state, random);
-    for (int y = 0; y < nimbrel::kGridSize; ++y) {
-        for (int x = 0; x < nimbrel::kGridSize; ++x) {
-            nimbrel::WriteWeatherBlock(
-                stream, nimbrel::BuildWeatherBlock(maps, settings, false, x, y, state, random));
-        }
-    }
+    const nimbrel::ThemeBytes theme = nimbrel::BuildTheme(maps, settings, state, random);
 
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(stream.data()),
-              static_cast<std::streamsize>(stream.size()));
+    out.write(theme.view().data(), static_cast<std::streamsize>(theme.size));
     if (!out.flush()) {
         std::fprintf(stderr, "make_theme_seed: cannot write %s\n", argv[1]);
         return 1;

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <limits>

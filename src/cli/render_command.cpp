@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command_line.h"
@@ -23,17 +23,14 @@ constexpr int kDefaultCellSize = 4;
 
 int ParseCellSize(const QString& text) {
     const std::string digits = Utf8(text);
-    int size = 0;
-    const char* end = digits.data() + digits.size();
-    const auto result = std::from_chars(digits.data(), end, size);
-    if (digits.empty() || result.ec != std::errc() || result.ptr != end ||
-        size < kMinPictureCellSize || size > kMaxPictureCellSize) {
+    const std::optional<int> size = ParseWholeNumber<int>(digits);
+    if (!size || *size < kMinPictureCellSize || *size > kMaxPictureCellSize) {
         throw UsageError("--size takes a whole number of pixels per cell from " +
                              std::to_string(kMinPictureCellSize) + " to " +
                              std::to_string(kMaxPictureCellSize) + ", not \"" + digits + "\"",
                          kCommand);
     }
-    return size;
+    return *size;
 }
 
 }  // namespace

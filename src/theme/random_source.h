@@ -34,8 +34,8 @@ class RandomSource {
     }
 };
 
-// std::mt19937_64, output for output, made a block at a time: the whole state is twisted and
-// tempered in two plain loops the compiler can unroll and vectorise, and a draw is one load.
+// std::mt19937_64, output for output, made a block at a time: the whole state is twisted, then
+// tempered, in plain loops the compiler can unroll and vectorise, and a draw is one load.
 // The standard engine twists and tempers one value per call, which costs a theme of some forty
 // thousand draws more than its arithmetic.
 class BlockMersenneTwister64 {
