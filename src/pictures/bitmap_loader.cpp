@@ -30,7 +30,7 @@ void CheckBitmapComplete(QFile& file, const QString& path) {
     const auto height = static_cast<std::int32_t>(LittleEndian(header, 22, 4));
     const std::uint64_t bits = LittleEndian(header, 28, 2);
     const std::uint64_t row =
-        (static_cast<std::uint64_t>(width < 0 ? 0 : width) * bits + 31) / 32 * 4;
+        bmp::RowStride(static_cast<std::uint64_t>(width < 0 ? 0 : width), bits);
     const std::uint64_t rows =
         static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
     const std::uint64_t needed = LittleEndian(header, 10, 4) + row * rows;

@@ -21,6 +21,11 @@ inline std::uint32_t LittleEndian(const QByteArray& bytes, int offset, int size)
     return value;
 }
 
+// The bytes of one pixel row of an uncompressed BMP: padded to whole 32-bit words.
+inline std::uint64_t RowStride(std::uint64_t width, std::uint64_t bits) {
+    return (width * bits + 31) / 32 * 4;
+}
+
 // An uncompressed BMP that holds fewer bytes than its rows need.
 inline FileError CutShort(const QString& path, std::uint64_t size, std::uint64_t needed) {
     return FileError(kReadBitmap, path.toStdString(),

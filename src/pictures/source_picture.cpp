@@ -80,7 +80,8 @@ bool ReadRowLayout(QFile& file, SourcePicture::Rows& rows) {
     rows.top_down = height < 0;
     rows.bytes_per_pixel = static_cast<int>(bits / 8);
     rows.first_row = pixels_at;
-    rows.stride = (static_cast<std::int64_t>(width) * bits + 31) / 32 * 4;
+    rows.stride =
+        static_cast<std::int64_t>(bmp::RowStride(static_cast<std::uint64_t>(width), bits));
     return true;
 }
 
