@@ -129,7 +129,7 @@ Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_pr
     setWindowTitle(kTitle);
     // Fixed size; keeping the window from being moved is up to the window manager.
     setFixedSize(764, 592);
-    FitFontToControls(BuildControls());
+    FitFont(*this, BuildControls(), 8.0);
     ApplySettings(ThemeSettings{});
     SetUpMapEditing();
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
@@ -218,10 +218,6 @@ QList<QWidget*> Form1::BuildControls() {
                 });
     }
     return texts;
-}
-
-void Form1::FitFontToControls(const QList<QWidget*>& texts) {
-    FitFont(*this, texts, 8.0);
 }
 
 void Form1::ApplySettings(const ThemeSettings& settings) {

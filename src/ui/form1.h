@@ -77,8 +77,8 @@ class Form1 : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Returns the controls that show a text of their own, for fitting the font to them.
     QList<QWidget*> BuildControls();
-    void FitFontToControls(const QList<QWidget*>& texts);
     void ApplySettings(const ThemeSettings& settings);
     void LoadStep();
     bool LoadSourceBitmaps();
@@ -88,6 +88,8 @@ class Form1 : public QWidget {
     // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_edit_commands.
     void SetUpMapEditing();
     void ChangeMap(int index, const WeatherMap& after, const QString& what);
+    void PushMapChange(int index, const WeatherMap& before, const WeatherMap& after,
+                       const QString& what);
     void ShowMap(int index, const WeatherMap& map);
     void StartStroke(int index, QPoint position);
     void OnStrokeDragged(int index, QPoint position);

@@ -84,7 +84,13 @@ void Form1::ShowMap(int index, const WeatherMap& map) {
 
 void Form1::ChangeMap(int index, const WeatherMap& after, const QString& what) {
     FinishStroke();
-    undo_stack_.push(new MapChangeCommand(what, index, MapAt(index), after,
+    PushMapChange(index, MapAt(index), after, what);
+}
+
+// Pushing shows the map after the change.
+void Form1::PushMapChange(int index, const WeatherMap& before, const WeatherMap& after,
+                          const QString& what) {
+    undo_stack_.push(new MapChangeCommand(what, index, before, after,
                                           [this](int i, const WeatherMap& m) { ShowMap(i, m); }));
 }
 
@@ -108,9 +114,7 @@ void Form1::FinishStroke() {
     if (!stroke_) return;
     const std::unique_ptr<PaintStroke> stroke = std::move(stroke_);
     if (stroke->map() == stroke->before()) return;
-    undo_stack_.push(new MapChangeCommand(QStringLiteral("paint"), stroke_map_, stroke->before(),
-                                          stroke->map(),
-                                          [this](int i, const WeatherMap& m) { ShowMap(i, m); }));
+    PushMapChange(stroke_map_, stroke->before(), stroke->map(), QStringLiteral("paint"));
 }
 
 void Form1::OnLegendClicked(QPoint position) {
