@@ -9,6 +9,19 @@
 
 namespace nimbrel {
 
+namespace {
+
+// What a preview takes from a drag: one file of this computer, nothing else.
+std::optional<QString> DroppedFile(const QDropEvent& event) {
+    const QMimeData* data = event.mimeData();
+    if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {
+        return std::nullopt;
+    }
+    return data->urls().first().toLocalFile();
+}
+
+}  // namespace
+
 MapPreview::MapPreview(QWidget* parent)
     : QFrame(parent), image_(kInner, kInner, QImage::Format_RGB32) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -106,17 +119,14 @@ void MapPreview::wheelEvent(QWheelEvent* event) {
 }
 
 void MapPreview::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (data->hasUrls() && data->urls().size() == 1 && data->urls().first().isLocalFile()) {
-        event->acceptProposedAction();
-    }
+    if (DroppedFile(*event)) event->acceptProposedAction();
 }
 
 void MapPreview::dropEvent(QDropEvent* event) {
-    const QMimeData* data = event->mimeData();
-    if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
+    const std::optional<QString> path = DroppedFile(*event);
+    if (!path) return;
     event->acceptProposedAction();
-    emit fileDropped(data->urls().first().toLocalFile());
+    emit fileDropped(*path);
 }
 
 }  // namespace nimbrel
