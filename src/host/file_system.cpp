@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <mutex>
 #include <random>
+#include <set>
 
 namespace nimbrel {
 
@@ -68,6 +70,16 @@ std::optional<unsigned long> TemporaryFileWriter(std::string_view name) {
         return std::nullopt;
     }
     return ProcessNumber(name.substr(theme_end + kThemeEnd.size()));
+}
+
+void RemoveLeftovers(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    SweepLeftovers(folder);
 }
 
 }  // namespace nimbrel

@@ -68,8 +68,11 @@ std::optional<unsigned long> TemporaryFileWriter(std::string_view name);
 
 // Removes from `folder` the temporary files of this program (TemporaryFileWriter) whose writer
 // has ended, or that are older than a day: only ordinary files of this user, never a link or
-// anything else. Each folder is swept once per run; failures are passed over.
+// anything else. Each folder is swept once per run (SweepLeftovers); failures are passed over.
 void RemoveLeftovers(const std::string& folder);
+
+// The sweep itself, each time it is called: the platform's own body of RemoveLeftovers.
+void SweepLeftovers(const std::string& folder);
 
 // The host's operations for the theme writing run.
 class HostThemeFileOps final : public ThemeFileOps {

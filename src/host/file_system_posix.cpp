@@ -10,8 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -242,13 +240,7 @@ void RequireOrdinaryFile(const std::string& path, const std::string& operation) 
     if (!S_ISREG(status.st_mode)) throw FileError(operation, path, "not an ordinary file");
 }
 
-void RemoveLeftovers(const std::string& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    {
-        const std::lock_guard lock(mutex);
-        if (!swept.insert(folder).second) return;
-    }
+void SweepLeftovers(const std::string& folder) {
     const auto close_listing = [](DIR* listing) { closedir(listing); };
     const std::unique_ptr<DIR, decltype(close_listing)> listing(opendir(folder.c_str()),
                                                                 close_listing);

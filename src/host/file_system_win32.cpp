@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -189,13 +187,7 @@ void RequireOrdinaryFile(const std::string& path, const std::string& operation) 
     }
 }
 
-void RemoveLeftovers(const std::string& folder) {
-    static std::mutex mutex;
-    static std::set<std::string> swept;
-    {
-        const std::lock_guard lock(mutex);
-        if (!swept.insert(folder).second) return;
-    }
+void SweepLeftovers(const std::string& folder) {
     std::wstring prefix = WideFromUtf8(folder);
     if (!prefix.empty() && prefix.back() != L'\\' && prefix.back() != L'/') prefix += L'\\';
     WIN32_FIND_DATAW found;
