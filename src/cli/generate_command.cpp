@@ -250,8 +250,9 @@ int RunGenerate(const QStringList& arguments) {
         order.target = ResolveThemeTarget(name, simulator_folder, program_folder);
         CheckThemesFolder(order.target, program_folder);
     }
-    if (parser.isSet(QStringLiteral("no-clobber")) &&
-        QFileInfo::exists(QString::fromStdString(order.target))) {
+    // Said here in the tool's words; the writing itself never replaces a theme either.
+    order.replace = !parser.isSet(QStringLiteral("no-clobber"));
+    if (!order.replace && QFileInfo::exists(QString::fromStdString(order.target))) {
         throw std::runtime_error("theme \"" + ShownPath(order.target) +
                                  "\" exists; nothing written (--no-clobber)");
     }

@@ -77,10 +77,16 @@ void SweepLeftovers(const std::string& folder);
 // The host's operations for the theme writing run.
 class HostThemeFileOps final : public ThemeFileOps {
   public:
+    // Without `may_replace` no file at the target is ever replaced, whatever the run asks.
+    explicit HostThemeFileOps(bool may_replace = true) : may_replace_(may_replace) {}
+
     bool FileExists(const std::string& path) override { return nimbrel::FileExists(path); }
     void WriteFile(const std::string& target, std::string_view bytes, bool replace) override {
-        WriteNewFile(target, bytes, replace, "cannot write theme file");
+        WriteNewFile(target, bytes, replace && may_replace_, "cannot write theme file");
     }
+
+  private:
+    bool may_replace_;
 };
 
 }  // namespace nimbrel

@@ -11,7 +11,7 @@ void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeOrd
                RandomSource& random, const std::function<void()>& writing_starts) {
     GenerationState state = BeginGeneration(settings, random);
     if (writing_starts) writing_starts();
-    HostThemeFileOps files;
+    HostThemeFileOps files(order.replace);
     WriteThemeFile(maps, settings, order.target, state, random, files);
     if (order.companions) {
         WriteCompanionFiles(order.target, order.program_folder, order.title, order.description);

@@ -19,6 +19,9 @@ struct ThemeOrder {
     bool companions = true;
     std::string title;
     std::string description;
+    // Whether a theme already there is replaced. Without, it is left whole and the run fails,
+    // also when it appears only while the theme is being written.
+    bool replace = true;
 };
 
 // Makes a theme as GO does, for the window and the command-line tool alike: draws the run's start

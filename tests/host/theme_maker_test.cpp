@@ -59,5 +59,27 @@ TEST(MakeTheme, AFailedThemeWritesNoCompanions) {
     EXPECT_EQ(folder.Names(), (Names{"program", "storm.wtb"}));
 }
 
+// Without replacing, a theme already there stays whole and stops the road, as one that turns up
+// after the caller looked would.
+TEST(MakeTheme, WithoutReplacingLeavesAThemeThereWhole) {
+    ScratchFolder folder;
+    const std::string program = folder.MakeFolder("program");
+    WriteBytes(program + std::string(kPathSeparator) + "Muster.bmp", "BM template");
+    const std::string themes = folder.MakeFolder("themes");
+    ThemeOrder order{themes + std::string(kPathSeparator) + "storm.wtb", program, true, "Storm",
+                     "Rain"};
+    order.replace = false;
+    WriteBytes(order.target, "the pilot's own theme");
+    SeededRandom random(11);
+    try {
+        MakeTheme(MapSet{}, ThemeSettings{}, order, random);
+        ADD_FAILURE() << "the theme there was replaced";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), order.target);
+    }
+    EXPECT_EQ(ReadBytes(order.target), "the pilot's own theme");
+    EXPECT_EQ(folder.Names("themes"), Names{"storm.wtb"});
+}
+
 }  // namespace
 }  // namespace nimbrel
