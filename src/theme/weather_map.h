@@ -28,11 +28,24 @@ constexpr int BlueLevel(std::uint32_t colour) {
     return static_cast<int>((colour / 65536u) & 255u);
 }
 
+// The three maps of a theme, by name.
+enum class MapKind { Clouds, CloudHeight, Visibility };
+inline constexpr std::array<MapKind, 3> kMapKinds = {MapKind::Clouds, MapKind::CloudHeight,
+                                                     MapKind::Visibility};
+
 // The three maps of a theme.
 struct MapSet {
     WeatherMap clouds;
     WeatherMap cloud_height;
     WeatherMap visibility;
+
+    WeatherMap& operator[](MapKind kind) {
+        return kind == MapKind::Clouds        ? clouds
+               : kind == MapKind::CloudHeight ? cloud_height
+                                              : visibility;
+    }
+    const WeatherMap& operator[](MapKind kind) const { return const_cast<MapSet&>(*this)[kind]; }
+    friend bool operator==(const MapSet&, const MapSet&) = default;
 };
 
 }  // namespace nimbrel

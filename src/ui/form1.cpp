@@ -55,6 +55,9 @@ struct Control {
         -1;  // place among the controls of its kind: Slider3 is slider 2, Picture21 preview 1
 };
 
+// The previews in the order of their slots.
+constexpr MapKind kPreviewMaps[] = {MapKind::Clouds, MapKind::CloudHeight, MapKind::Visibility};
+
 // Every visible control of the window, in focus order. Start values of sliders, check boxes and
 // texts come from ThemeSettings; the edit mode starts at "Matrix", GO disabled.
 constexpr Control kControls[] = {
@@ -98,11 +101,12 @@ constexpr Control kControls[] = {
 
 struct SourceFile {
     const char* name;
-    int map;  // index of the map cut from it
+    MapKind map;  // the map cut from it
 };
 // Loaded in this order: clouds, visibility, cloud height.
-constexpr SourceFile kSourceFiles[] = {
-    {kCloudsBitmap, 0}, {kVisibilityBitmap, 2}, {kCloudHeightBitmap, 1}};
+constexpr SourceFile kSourceFiles[] = {{kCloudsBitmap, MapKind::Clouds},
+                                       {kVisibilityBitmap, MapKind::Visibility},
+                                       {kCloudHeightBitmap, MapKind::CloudHeight}};
 
 const QString kTitle = QStringLiteral("FS Nimbrel ") + QLatin1String(kVersion);
 
@@ -164,10 +168,12 @@ QList<QWidget*> Form1::BuildControls() {
                     new LegendPicture(LegendPicture::Kind::LegendStrip, {c.w, c.h}, this);
                 widget = legend_strip_;
                 break;
-            case Kind::Preview:
-                previews_[c.slot] = new MapPreview(this);
-                widget = previews_[c.slot];
+            case Kind::Preview: {
+                const MapKind map = kPreviewMaps[c.slot];
+                previews_[map] = new MapPreview(this);
+                widget = previews_[map];
                 break;
+            }
             case Kind::OptionButton:
                 modes_[c.slot] = new QRadioButton(text, this);
                 mode->addButton(modes_[c.slot]);
@@ -209,14 +215,15 @@ QList<QWidget*> Form1::BuildControls() {
     go_->setEnabled(false);
     file_name_ = texts_[0];
 
-    for (int i = 0; i < 3; ++i) {
-        boxes_[i] = QImage(kMapBoxSize, kMapBoxSize, QImage::Format_RGB32);
-        boxes_[i].fill(palette().color(QPalette::Button));
-        connect(previews_[i], &MapPreview::pressed, this,
-                [this, i](QPoint position, Qt::MouseButton button) {
-                    OnPreviewPressed(i, position, button);
+    for (const MapKind map : kMapKinds) {
+        connect(previews_[map], &MapPreview::pressed, this,
+                [this, map](QPoint position, Qt::MouseButton button) {
+                    OnPreviewPressed(map, position, button);
                 });
     }
+    // The previews only draw what the document holds.
+    connect(&document_, &MapDocument::mapChanged, this,
+            [this](MapKind map) { previews_[map]->Redraw(document_.Map(map)); });
     return texts;
 }
 
@@ -242,18 +249,8 @@ ThemeSettings Form1::Settings() const {
     return settings;
 }
 
-WeatherMap Form1::MapAt(int index) const {
-    WeatherMap map;
-    for (int y = 0; y < WeatherMap::kSize; ++y) {
-        for (int x = 0; x < WeatherMap::kSize; ++x) {
-            map.Set(x, y, ToMapColour(boxes_[index].pixel(x, y)));
-        }
-    }
-    return map;
-}
-
-MapSet Form1::Maps() const {
-    return {MapAt(0), MapAt(1), MapAt(2)};
+const QImage& Form1::MapBox(MapKind kind) const {
+    return previews_[kind]->box();
 }
 
 std::string Form1::SettingsFile() const {
@@ -277,12 +274,8 @@ bool Form1::Start() {
         show_message_(QMessageBox::Warning, QString::fromStdString(*settings_problem_));
     if (!LoadSourceBitmaps()) return false;
 
-    const MapSet maps = CutStartupMaps(sources_[0], sources_[1], sources_[2], random_);
-    StoreMap(0, maps.clouds);
-    StoreMap(1, maps.cloud_height);
-    StoreMap(2, maps.visibility);
-    for (int i = 0; i < 3; ++i) previews_[i]->DrawMap(boxes_[i]);
-    for (int i = 0; i < 3; ++i) previews_[i]->DrawCrosshair();
+    document_.SetStartMaps(CutStartupMaps(sources_[MapKind::Clouds], sources_[MapKind::CloudHeight],
+                                          sources_[MapKind::Visibility], random_));
     return true;
 }
 
@@ -303,32 +296,25 @@ bool Form1::LoadSourceBitmaps() {
     return true;
 }
 
-void Form1::StoreMap(int index, const WeatherMap& map) {
-    QImage& box = boxes_[index];
-    for (int y = 0; y < WeatherMap::kSize; ++y) {
-        for (int x = 0; x < WeatherMap::kSize; ++x) box.setPixel(x, y, FromMapColour(map.At(x, y)));
-    }
-}
-
-void Form1::OnPreviewPressed(int index, QPoint position, Qt::MouseButton button) {
+void Form1::OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton button) {
     if (modes_[0]->isChecked()) {
         WeatherMap piece;
         try {
-            piece = CutRandomMap(sources_[index], kClickCutLimit, random_);
+            piece = CutRandomMap(sources_[kind], kClickCutLimit, random_);
         } catch (const FileError& error) {
             // The source bitmap was changed on disk since the start and no longer holds the piece.
             Fail(error);
             return;
         }
-        ChangeMap(index, piece, QStringLiteral("new piece"));
+        document_.Change(kind, piece, QStringLiteral("new piece"));
     } else if (modes_[1]->isChecked()) {
         // The colour the pilot sees there, crosshair included. The rectangle is filled, so the
         // whole map takes the colour.
         WeatherMap filled;
-        filled.Fill(ToMapColour(previews_[index]->image().pixel(position)));
-        ChangeMap(index, filled, QStringLiteral("one colour"));
+        filled.Fill(ToMapColour(previews_[kind]->image().pixel(position)));
+        document_.Change(kind, filled, QStringLiteral("one colour"));
     } else if (button == Qt::LeftButton) {
-        StartStroke(index, position);
+        document_.StartStroke(kind, CellUnder(position));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "theme/random_source.h"
 #include "theme/theme_settings.h"
 #include "theme/weather_map.h"
+#include "ui/map_document.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -29,7 +30,6 @@ class Form2;
 class Form3;
 class LegendPicture;
 class MapPreview;
-class PaintStroke;
 
 // The main window: three map previews with their legends, the edit mode, the sliders, check
 // boxes and text boxes of the theme's settings, and GO. Each start makes at most one theme: a
@@ -58,17 +58,18 @@ class Form1 : public QWidget {
 
     // The values of the fourteen controls; checks as 0 or 1, texts as UTF-8.
     ThemeSettings Settings() const;
-    // The maps as the map boxes hold them.
-    MapSet Maps() const;
+    // The maps, their history and the brush; every map change goes through it.
+    MapDocument& Document() { return document_; }
+    const MapSet& Maps() const { return document_.Maps(); }
 
-    // The map boxes of the clouds, cloud-height and visibility maps: 65 x 65, the map top-left.
-    static constexpr int kMapBoxSize = WeatherMap::kSize + 1;
-    const QImage& MapBox(int index) const { return boxes_[static_cast<std::size_t>(index)]; }
+    // The map boxes of the clouds, cloud-height and visibility maps as their previews draw them:
+    // 65 x 65, the map top-left.
+    const QImage& MapBox(MapKind kind) const;
 
     // Replaces the dialog that asks where Ctrl+S saves a map.
     void SetSaveFileChooser(ChooseSaveFile choose) { choose_save_file_ = std::move(choose); }
     // Every map change, for undo and redo.
-    QUndoStack& UndoStack() { return undo_stack_; }
+    QUndoStack& UndoStack() { return document_.UndoStack(); }
 
   protected:
     // While the overwrite question is open, a close request (from the window manager or the
@@ -82,22 +83,12 @@ class Form1 : public QWidget {
     void ApplySettings(const ThemeSettings& settings);
     void LoadStep();
     bool LoadSourceBitmaps();
-    void OnPreviewPressed(int index, QPoint position, Qt::MouseButton button);
-    void StoreMap(int index, const WeatherMap& map);
-    WeatherMap MapAt(int index) const;
-    // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_edit_commands.
+    void OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton button);
+    // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_document.
     void SetUpMapEditing();
-    void ChangeMap(int index, const WeatherMap& after, const QString& what);
-    void PushMapChange(int index, const WeatherMap& before, const WeatherMap& after,
-                       const QString& what);
-    void ShowMap(int index, const WeatherMap& map);
-    void StartStroke(int index, QPoint position);
-    void OnStrokeDragged(int index, QPoint position);
-    void FinishStroke();
     void OnLegendClicked(QPoint position);
     void ShowBrush();
-    void ResizeBrush(int change);
-    void OnPictureDropped(int index, const QString& path);
+    void OnPictureDropped(MapKind kind, const QString& path);
     void SavePointedMap();
     void OnGo();
     void OnOverwriteAccepted();
@@ -117,13 +108,13 @@ class Form1 : public QWidget {
     std::string target_path_;
     std::optional<std::string> settings_problem_;
 
-    // Picture1 (clouds.bmp), Picture3 (cloudshgt.bmp), Picture2 (view.bmp), in map order. A BMP
-    // stays on disk and each cut reads its piece from the file.
-    std::array<SourcePicture, 3> sources_;
-    // Picture10, Picture11, Picture12.
-    std::array<QImage, 3> boxes_;
+    // Picture1 (clouds.bmp), Picture3 (cloudshgt.bmp), Picture2 (view.bmp). A BMP stays on disk
+    // and each cut reads its piece from the file.
+    PerMap<SourcePicture> sources_;
+    // The maps; the map boxes Picture10, Picture11, Picture12 are drawn from them by the previews
     // Picture20, Picture21, Picture22.
-    std::array<MapPreview*, 3> previews_{};
+    MapDocument document_;
+    PerMap<MapPreview*> previews_{};
 
     // The controls, filled as they are built: Slider1..7, Check1..4, Text1..3, Option1..3.
     std::array<QSlider*, 7> sliders_{};
@@ -134,12 +125,6 @@ class Form1 : public QWidget {
     QPushButton* go_ = nullptr;
     QLineEdit* file_name_ = nullptr;
 
-    // "Paint": each map's brush grey, the brush size, the stroke under way.
-    std::array<int, 3> brush_greys_{214, 123, 49};
-    int brush_radius_ = 0;
-    int stroke_map_ = -1;
-    std::unique_ptr<PaintStroke> stroke_;
-    QUndoStack undo_stack_;
     ChooseSaveFile choose_save_file_;
     QPointer<Form2> form2_;
     std::unique_ptr<Form3> form3_;

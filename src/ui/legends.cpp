@@ -19,7 +19,7 @@ constexpr QRgb kDarkRed = qRgb(66, 0, 0);
 struct Square {
     int x;
     int grey;
-    int map;  // the map whose levels it shows: 0 clouds, 1 cloud height, 2 visibility
+    MapKind map;  // the map whose levels it shows
 };
 
 struct Word {
@@ -35,30 +35,30 @@ constexpr int kStripHeight = 15;
 
 constexpr Square kSquares[] = {
     // clouds: none, stratus, cumulus
-    {4, 0, 0},
-    {48, 49, 0},
-    {58, 66, 0},
-    {68, 90, 0},
-    {125, 123, 0},
-    {135, 156, 0},
-    {145, 181, 0},
-    {155, 214, 0},
+    {4, 0, MapKind::Clouds},
+    {48, 49, MapKind::Clouds},
+    {58, 66, MapKind::Clouds},
+    {68, 90, MapKind::Clouds},
+    {125, 123, MapKind::Clouds},
+    {135, 156, MapKind::Clouds},
+    {145, 181, MapKind::Clouds},
+    {155, 214, MapKind::Clouds},
     // cloud height, lower to higher
-    {284, 49, 1},
-    {294, 66, 1},
-    {304, 90, 1},
-    {314, 123, 1},
-    {324, 156, 1},
-    {334, 181, 1},
-    {344, 214, 1},
+    {284, 49, MapKind::CloudHeight},
+    {294, 66, MapKind::CloudHeight},
+    {304, 90, MapKind::CloudHeight},
+    {314, 123, MapKind::CloudHeight},
+    {324, 156, MapKind::CloudHeight},
+    {334, 181, MapKind::CloudHeight},
+    {344, 214, MapKind::CloudHeight},
     // visibility, good to bad
-    {503, 49, 2},
-    {513, 66, 2},
-    {523, 90, 2},
-    {533, 123, 2},
-    {543, 156, 2},
-    {553, 181, 2},
-    {563, 214, 2},
+    {503, 49, MapKind::Visibility},
+    {513, 66, MapKind::Visibility},
+    {523, 90, MapKind::Visibility},
+    {533, 123, MapKind::Visibility},
+    {543, 156, MapKind::Visibility},
+    {553, 181, MapKind::Visibility},
+    {563, 214, MapKind::Visibility},
 };
 
 constexpr Word kWords[] = {

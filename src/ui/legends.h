@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "theme/weather_map.h"
+
 namespace nimbrel {
 
 // The fixed pictures that explain the previews, drawn once into an image of the control's size.
@@ -34,10 +36,9 @@ class LegendPicture : public QWidget {
     QList<QRect> marks_;
 };
 
-// A grey square of the legend strip: the map it belongs to (0 clouds, 1 cloud height,
-// 2 visibility) and its grey level.
+// A grey square of the legend strip: the map it belongs to and its grey level.
 struct LegendSquare {
-    int map;
+    MapKind map;
     int grey;
 };
 // The square at a position of the strip, if any, and where a square lies.

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "pictures/bitmap_loader.h"
 #include "ui/paint_tool.h"
 
 namespace nimbrel {
@@ -23,19 +24,26 @@ std::optional<QString> DroppedFile(const QDropEvent& event) {
 }  // namespace
 
 MapPreview::MapPreview(QWidget* parent)
-    : QFrame(parent), image_(kInner, kInner, QImage::Format_RGB32) {
+    : QFrame(parent),
+      box_(kBoxSize, kBoxSize, QImage::Format_RGB32),
+      image_(kInner, kInner, QImage::Format_RGB32) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(kBorder);
     setFixedSize(kSize, kSize);
+    box_.fill(palette().color(QPalette::Button));
     image_.fill(palette().color(QPalette::Button));
     setMouseTracking(true);
     setAcceptDrops(true);
 }
 
-void MapPreview::DrawMap(const QImage& box) {
+void MapPreview::DrawMap(const WeatherMap& map) {
+    for (int y = 0; y < WeatherMap::kSize; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(box_.scanLine(y));
+        for (int x = 0; x < WeatherMap::kSize; ++x) row[x] = FromMapColour(map.At(x, y));
+    }
     QPainter painter(&image_);
     // No SmoothPixmapTransform: every map pixel becomes a solid block.
-    painter.drawImage(QRect(0, 0, 200, 200), box);
+    painter.drawImage(QRect(0, 0, 200, 200), box_);
     update();
 }
 

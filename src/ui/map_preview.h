@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "theme/weather_map.h"
+
 namespace nimbrel {
 
 // A map box enlarged to 200 x 200 with a small crosshair on the middle cell. It keeps its
@@ -18,17 +20,23 @@ class MapPreview : public QFrame {
     static constexpr int kBorder = 2;
     static constexpr int kInner = kSize - 2 * kBorder;
 
+    // The map box: the map at its top-left, a 65th column and row of button face.
+    static constexpr int kBoxSize = WeatherMap::kSize + 1;
+
     explicit MapPreview(QWidget* parent = nullptr);
 
-    // The whole map box, stretched to 200 x 200 at the inner area's (0, 0), pixel for pixel
-    // without smoothing; the box's margin falls outside the inner area.
-    void DrawMap(const QImage& box);
+    // The map's box, then the whole box stretched to 200 x 200 at the inner area's (0, 0), pixel
+    // for pixel without smoothing; the box's margin falls outside the inner area.
+    void DrawMap(const WeatherMap& map);
     // Four one-pixel lines; the later ones overwrite the earlier where they cross.
     void DrawCrosshair();
-    void Redraw(const QImage& box) {
-        DrawMap(box);
+    void Redraw(const WeatherMap& map) {
+        DrawMap(map);
         DrawCrosshair();
     }
+
+    // The map box last drawn.
+    const QImage& box() const { return box_; }
 
     // The drawing, in inner-area coordinates.
     const QImage& image() const { return image_; }
@@ -63,6 +71,7 @@ class MapPreview : public QFrame {
   private:
     QPoint InnerPosition(const QMouseEvent& event) const;
 
+    QImage box_;
     QImage image_;
     std::optional<int> brush_radius_;
     std::optional<QPoint> pointer_;  // inner-area position of the pointer while over it

@@ -192,8 +192,8 @@ TEST_F(Form1Test, StartCutsThreeMapsFromTheirBitmaps) {
     EXPECT_EQ(maps.cloud_height, ExpectedPiece(1, 600, 17));
     EXPECT_EQ(maps.visibility, ExpectedPiece(2, 1210, 999));
     const QRgb face = form.palette().color(QPalette::Button).rgb();
-    for (int i = 0; i < 3; ++i) {
-        const QImage& box = form.MapBox(i);
+    for (const MapKind map : kMapKinds) {
+        const QImage& box = form.MapBox(map);
         ASSERT_EQ(box.size(), QSize(65, 65));
         for (int k = 0; k < 65; ++k) {
             EXPECT_EQ(box.pixel(64, k), face);

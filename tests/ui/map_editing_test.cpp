@@ -51,7 +51,7 @@ class MapEditingTest : public UiTest {
 
     // A click on the legend strip's square of that map and grey.
     void PickGrey(int map, int grey) {
-        const QRect square = LegendSquareRect({map, grey});
+        const QRect square = LegendSquareRect({static_cast<MapKind>(map), grey});
         ASSERT_FALSE(square.isEmpty());
         QTest::mouseClick(Child<LegendPicture>("Picture5"), Qt::LeftButton, {}, square.center());
     }
@@ -218,7 +218,7 @@ TEST_F(MapEditingTest, LegendSquarePicksTheGreyAndSelectsPaint) {
     StartForm();
     auto* strip = Child<LegendPicture>("Picture5");
     const auto marked = [strip](int map, int grey) {
-        return strip->marks().contains(LegendSquareRect({map, grey}));
+        return strip->marks().contains(LegendSquareRect({static_cast<MapKind>(map), grey}));
     };
     EXPECT_TRUE(marked(0, 214) && marked(1, 123) && marked(2, 49)) << "the start greys";
 
