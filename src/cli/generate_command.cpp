@@ -20,6 +20,7 @@
 #include "host/theme_location.h"
 #include "host/theme_maker.h"
 #include "host/user_folder.h"
+#include "host/virtual_store.h"
 #include "pictures/bitmap_loader.h"
 #include "pictures/source_folder.h"
 #include "pictures/source_picture.h"
@@ -239,22 +240,28 @@ int RunGenerate(const QStringList& arguments) {
 
     ThemeOrder order;
     std::string program_folder = ProgramFolder();
+    ThemePlace place;
     if (to_file) {
-        order.target = out;
+        place.target = out;
     } else {
         program_folder = WritableProgramFolder();
         if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) {
             std::fprintf(stderr, "nimbrel-cli: warning: %s\n", warning.c_str());
         }
         std::string simulator_folder;
-        order.target = ResolveThemeTarget(name, simulator_folder, program_folder);
-        CheckThemesFolder(order.target, program_folder);
+        const std::string target = ResolveThemeTarget(name, simulator_folder, program_folder);
+        CheckThemesFolder(target, program_folder);
+        place = PlaceTheme(target);
     }
+    order.target = place.target;
     // Said here in the tool's words; the writing itself never replaces a theme either.
     order.replace = !parser.isSet(QStringLiteral("no-clobber"));
-    if (!order.replace && QFileInfo::exists(QString::fromStdString(order.target))) {
-        throw std::runtime_error("theme \"" + ShownPath(order.target) +
-                                 "\" exists; nothing written (--no-clobber)");
+    // A theme in the VirtualStore copy stands in for one in the simulator's folder: either counts.
+    for (const std::string& there : {place.target, place.other}) {
+        if (!order.replace && !there.empty() && QFileInfo::exists(QString::fromStdString(there))) {
+            throw std::runtime_error("theme \"" + ShownPath(there) +
+                                     "\" exists; nothing written (--no-clobber)");
+        }
     }
     order.program_folder = program_folder;
     order.companions = companions;
@@ -262,6 +269,12 @@ int RunGenerate(const QStringList& arguments) {
     order.description = description.value_or(settings.description);
     MakeTheme(maps, settings, order, random);
     PrintToStdout("wrote " + ShownPath(order.target) + "\n");
+    if (const std::string note = DivertedThemeNote(place); !note.empty()) {
+        PrintToStdout(note + "\n");
+    }
+    if (const std::string warning = HiddenThemeWarning(place); !warning.empty()) {
+        std::fprintf(stderr, "nimbrel-cli: warning: %s\n", warning.c_str());
+    }
     return kExitSuccess;
 }
 

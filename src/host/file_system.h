@@ -57,6 +57,17 @@ inline void WriteFileReplacing(const std::string& path, std::string_view bytes,
 // the program: those are refused with the reason "not an ordinary file".
 void RequireOrdinaryFile(const std::string& path, const std::string& operation);
 
+#ifdef _WIN32
+// True when the system refuses to create a file in `folder` ("Access is denied."): a folder of
+// Program Files for a program without administrator rights, for instance. Found by creating an
+// empty file there, which is removed at once; a folder that is missing is not refused.
+bool CreatingFilesDenied(const std::string& folder);
+
+// Makes `folder` and the folders above it that are missing. Throws FileError with `operation`,
+// the folder that could not be made and the system's reason.
+void MakeFolders(const std::string& folder, const std::string& operation);
+#endif
+
 // The temporary files of WriteNewFile are named ".nimbrel-PID-RANDOM.tmp": the writer's process
 // number, then 16 random hexadecimal digits.
 std::string TemporaryFileName(unsigned long process_id);

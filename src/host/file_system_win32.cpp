@@ -179,6 +179,31 @@ void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
     }
 }
 
+bool CreatingFilesDenied(const std::string& folder) {
+    std::wstring name = WideFromUtf8(folder);
+    if (!name.empty() && name.back() != L'\\' && name.back() != L'/') name += L'\\';
+    name += WideFromUtf8(TemporaryFileName(GetCurrentProcessId()));
+    // Gone again when the handle closes; a name of the program's own pattern, so that the
+    // leftover sweep takes it should the program end in between.
+    Handle probe(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return !probe.valid() && GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+void MakeFolders(const std::string& folder, const std::string& operation) {
+    const std::wstring wide = SystemPath(folder, operation);
+    if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return;
+    const DWORD error = GetLastError();
+    const std::size_t cut = folder.find_last_of("\\/");
+    if (error != ERROR_PATH_NOT_FOUND || cut == std::string::npos || cut == 0) {
+        Fail(operation, folder, error);
+    }
+    MakeFolders(folder.substr(0, cut), operation);
+    if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        Fail(operation, folder);
+    }
+}
+
 void RequireOrdinaryFile(const std::string& path, const std::string& operation) {
     const DWORD attributes = GetFileAttributesW(SystemPath(path, operation).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) Fail(operation, path);

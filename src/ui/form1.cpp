@@ -19,6 +19,7 @@
 #include "host/settings_file.h"
 #include "host/theme_location.h"
 #include "host/theme_maker.h"
+#include "host/virtual_store.h"
 #include "pictures/bitmap_loader.h"
 #include "pictures/source_folder.h"
 #include "theme/file_error.h"
@@ -280,10 +281,11 @@ bool Form1::Start() {
 }
 
 bool Form1::LoadSourceBitmaps() {
+    const QString folder =
+        QString::fromStdString(source_folder_.empty() ? program_folder_ : source_folder_);
     for (const SourceFile& file : kSourceFiles) {
         try {
-            sources_[file.map] = SourcePicture::Open(
-                SourceBitmapPath(file.name, QString::fromStdString(program_folder_)));
+            sources_[file.map] = SourcePicture::Open(SourceBitmapPath(file.name, folder));
         } catch (const FileError& error) {
             show_message_(QMessageBox::Critical,
                           QString::fromStdString(error.what()) +
@@ -323,10 +325,11 @@ void Form1::OnGo() {
         if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) {
             std::fprintf(stderr, "nimbrel: warning: %s\n", warning.c_str());
         }
-        target_path_ = ResolveThemeTarget(file_name_->text().toStdString(), simulator_folder_,
-                                          program_folder_);
-        CheckThemesFolder(target_path_, program_folder_);
-        if (FileExists(target_path_)) {
+        const std::string target = ResolveThemeTarget(file_name_->text().toStdString(),
+                                                      simulator_folder_, program_folder_);
+        CheckThemesFolder(target, program_folder_);
+        place_ = PlaceTheme(target);
+        if (ThemeExists(place_)) {
             setEnabled(false);
             form2_ = new Form2();
             connect(form2_, &Form2::overwriteAccepted, this, &Form1::OnOverwriteAccepted);
@@ -360,7 +363,7 @@ void Form1::OnOverwriteAccepted() {
 void Form1::OnOverwriteRefused() {
     setEnabled(true);
     file_name_->setFocus();
-    target_path_.clear();
+    place_ = {};
 }
 
 void Form1::GenerateTheme() {
@@ -368,7 +371,7 @@ void Form1::GenerateTheme() {
     const ThemeSettings settings = Settings();
     const MapSet maps = Maps();
     try {
-        const ThemeOrder order{target_path_, program_folder_, true, settings.title,
+        const ThemeOrder order{place_.target, program_folder_, true, settings.title,
                                settings.description};
         MakeTheme(maps, settings, order, random_, [this] {
             // The run keeps the thread until the program ends, so the wait window is drawn now.
@@ -383,7 +386,13 @@ void Form1::GenerateTheme() {
         return;
     }
     // Where the theme went, for the pilot who started the program from a terminal.
-    std::printf("Theme written: %s\n", target_path_.c_str());
+    std::printf("Theme written: %s\n", ShownPath(place_.target).c_str());
+    if (const std::string note = DivertedThemeNote(place_); !note.empty()) {
+        std::printf("%s\n", note.c_str());
+    }
+    if (const std::string warning = HiddenThemeWarning(place_); !warning.empty()) {
+        std::fprintf(stderr, "nimbrel: warning: %s\n", warning.c_str());
+    }
     std::fflush(stdout);
     end_program_(0);
 }

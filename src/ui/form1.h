@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "host/virtual_store.h"
 #include "pictures/source_picture.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
@@ -66,6 +67,11 @@ class Form1 : public QWidget {
     // 65 x 65, the map top-left.
     const QImage& MapBox(MapKind kind) const;
 
+    // The folder the source bitmaps are read from when the current folder lacks them: the
+    // installed program folder where the program writes into a folder of the user's own.
+    // Without it, the program folder given.
+    void SetSourceFolder(std::string folder) { source_folder_ = std::move(folder); }
+
     // Replaces the dialog that asks where Ctrl+S saves a map.
     void SetSaveFileChooser(ChooseSaveFile choose) { choose_save_file_ = std::move(choose); }
     // Every map change, for undo and redo.
@@ -98,14 +104,15 @@ class Form1 : public QWidget {
     std::string SettingsFile() const;
 
     std::string program_folder_;
+    std::string source_folder_;
     RandomSource& random_;
     EndProgram end_program_;
     ShowMessage show_message_;
 
     // The simulator's folder as the registry lookup last left it, kept for the program's life.
     std::string simulator_folder_;
-    // The theme file of the GO press being answered.
-    std::string target_path_;
+    // Where the theme of the GO press being answered goes.
+    ThemePlace place_;
     std::optional<std::string> settings_problem_;
 
     // Picture1 (clouds.bmp), Picture3 (cloudshgt.bmp), Picture2 (view.bmp). A BMP stays on disk

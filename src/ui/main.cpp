@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "host/file_system.h"
 #include "host/user_folder.h"
 #include "theme/random_source.h"
 #include "ui/form1.h"
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
     app.setWindowIcon(nimbrel::NimbrelIcon());
 
     std::string program_folder;
+    std::string source_folder;
     try {
+        source_folder = nimbrel::ProgramFolder();
         program_folder = nimbrel::WritableProgramFolder();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "nimbrel: %s\n", error.what());
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         QCoreApplication::exit(status);
     });
+    form.SetSourceFolder(source_folder);
     if (!form.Start()) return EXIT_FAILURE;
     nimbrel::QuitWhenReadyIfAsked();
     return app.exec();

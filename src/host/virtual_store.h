@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nimbrel {
+
+// Windows keeps for each user a copy of the Program Files folders, %LOCALAPPDATA%\VirtualStore,
+// that it lays over the real folders for 32-bit programs without a manifest, such as the
+// simulator: a file in the copy stands in for the file of that name in the real folder. Nimbrel is
+// a 64-bit program and is not redirected; where the simulator's themes folder lies in Program
+// Files and is closed to the pilot, Nimbrel writes the theme into the copy itself.
+
+// The copy's path for `path` when `path` lies in one of `program_files_folders`: `local_app_data`,
+// "\VirtualStore", then `path` without its drive, as Windows forms it
+// ("C:\Program Files (x86)\FS9\x.wtb" gives "LOCALAPPDATA\VirtualStore\Program Files
+// (x86)\FS9\x.wtb"). Letter case does not matter, "/" counts as "\" and a run of separators as one.
+// Nothing when `path` lies in none of the folders (or names no drive).
+std::optional<std::string> VirtualStorePath(std::string_view path,
+                                            const std::vector<std::string>& program_files_folders,
+                                            std::string_view local_app_data);
+
+// Where a theme meant for a target path is written.
+struct ThemePlace {
+    // Where the theme, its descriptor and its thumbnail go.
+    std::string target;
+    // The same name in the other of the two places the simulator merges (the VirtualStore copy,
+    // or the real folder when the theme goes into the copy); empty outside Program Files.
+    std::string other;
+    // True when `target` is the VirtualStore copy because the real folder refused the theme.
+    bool diverted = false;
+};
+
+// The place of a theme for `target` (as ResolveThemeTarget forms it). Where the themes folder
+// lies in Program Files (the system's known folders; the 64-bit one where there is one) and the
+// system refuses to create a file there, the theme goes into the VirtualStore copy of that
+// folder, made when missing. Elsewhere, and on other systems, it goes to `target`. Throws
+// FileError when the copy's folder cannot be made.
+ThemePlace PlaceTheme(const std::string& target);
+
+// The same, with the folders given (tests); `program_files_folders` and `local_app_data` as the
+// system would name them.
+ThemePlace PlaceTheme(const std::string& target,
+                      const std::vector<std::string>& program_files_folders,
+                      const std::string& local_app_data);
+
+// True when a theme of that name is in either place: the simulator shows the copy's file in place
+// of the real one, so replacing either one replaces what the pilot sees.
+bool ThemeExists(const ThemePlace& place);
+
+// One line for the pilot when the theme went into the VirtualStore copy: which folder refused it,
+// and when the simulator shows it. Empty otherwise.
+std::string DivertedThemeNote(const ThemePlace& place);
+
+// A warning when the theme goes into the real folder while the VirtualStore copy holds a theme of
+// that name, which the simulator run without administrator rights shows instead. Empty otherwise.
+std::string HiddenThemeWarning(const ThemePlace& place);
+
+}  // namespace nimbrel

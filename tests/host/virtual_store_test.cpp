@@ -1,0 +1,105 @@
+// Where Windows keeps a user's copy of a Program Files path, and how paths are shown: pure text,
+// so the table runs on every platform.
+
+#include "host/virtual_store.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "theme/file_error.h"
+
+namespace nimbrel {
+namespace {
+
+const std::string kLocal = "C:\\Users\\pilot\\AppData\\Local";
+const std::string kStore = kLocal + "\\VirtualStore";
+
+TEST(VirtualStorePathTest, MapsProgramFilesPathsIntoTheUsersCopy) {
+    const std::vector<std::string> system = {"C:\\Program Files", "C:\\Program Files (x86)",
+                                             "C:\\Program Files"};
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<std::string> folders;
+        std::optional<std::string> copy;
+    };
+    const std::string fs9 = "\\Microsoft Games\\Flight Simulator 9\\Weather\\Themes\\x.wtb";
+    const Case cases[] = {
+        {"the simulator's default folder", "C:\\Program Files (x86)" + fs9, system,
+         kStore + "\\Program Files (x86)" + fs9},
+        {"a 64-bit Program Files", "C:\\Program Files\\FS9\\Weather\\Themes\\x.wtb", system,
+         kStore + "\\Program Files\\FS9\\Weather\\Themes\\x.wtb"},
+        {"a folder stored with a trailing backslash",
+         "C:\\Program Files (x86)\\Microsoft Games\\Flight Simulator 9\\\\Weather\\Themes\\x.wtb",
+         system, kStore + "\\Program Files (x86)" + fs9},
+        {"letter case as the path has it", "c:\\PROGRAM FILES (X86)\\fs9\\x.wtb", system,
+         kStore + "\\PROGRAM FILES (X86)\\fs9\\x.wtb"},
+        {"forward slashes", "C:/Program Files/FS9/x.wtb", system,
+         kStore + "\\Program Files\\FS9\\x.wtb"},
+        {"a folder named with its separator",
+         "C:\\Program Files\\FS9\\x.wtb",
+         {"C:\\Program Files\\"},
+         kStore + "\\Program Files\\FS9\\x.wtb"},
+        {"another drive's Program Files",
+         "D:\\Program Files\\FS9\\x.wtb",
+         {"D:\\Program Files"},
+         kStore + "\\Program Files\\FS9\\x.wtb"},
+        {"outside Program Files", "C:\\FS9\\Weather\\Themes\\x.wtb", system, std::nullopt},
+        {"a longer name that starts alike", "C:\\Program Files Extra\\x.wtb", system, std::nullopt},
+        {"(x86) is not under the 64-bit folder",
+         "C:\\Program Files (x86)\\x.wtb",
+         {"C:\\Program Files"},
+         std::nullopt},
+        {"Program Files of another drive", "D:\\Program Files\\x.wtb", system, std::nullopt},
+        {"the folder itself", "C:\\Program Files", system, std::nullopt},
+        {"no drive (an empty simulator folder)", "\\Weather\\Themes\\x.wtb", system, std::nullopt},
+        {"an empty folder (no %ProgramW6432%) matches nothing", "C:\\x.wtb", {""}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(VirtualStorePath(c.path, c.folders, kLocal), c.copy);
+    }
+    // The user's folder may be named with a trailing separator too.
+    EXPECT_EQ(VirtualStorePath("C:\\Program Files\\x.wtb", system, kLocal + "\\"),
+              kStore + "\\Program Files\\x.wtb");
+}
+
+TEST(VirtualStorePathTest, PilotIsToldWhereADivertedThemeWentAndWhy) {
+    const ThemePlace diverted{kStore + "\\Program Files (x86)\\FS9\\Weather\\Themes\\x.wtb",
+                              "C:\\Program Files (x86)\\FS9\\\\Weather\\Themes\\x.wtb", true};
+    EXPECT_EQ(DivertedThemeNote(diverted),
+              "The simulator's themes folder \"C:\\Program Files (x86)\\FS9\\Weather\\Themes\" "
+              "needs administrator rights, so the theme went into your VirtualStore, where "
+              "Flight Simulator finds it when it runs without them.");
+    const ThemePlace in_place{"C:\\Program Files (x86)\\FS9\\Weather\\Themes\\x.wtb",
+                              kStore + "\\Program Files (x86)\\FS9\\Weather\\Themes\\x.wtb", false};
+    EXPECT_EQ(DivertedThemeNote(in_place), "");
+    EXPECT_EQ(DivertedThemeNote(ThemePlace{"/themes/x.wtb", "", false}), "");
+}
+
+TEST(ShownPathTest, ShowsARunOfSeparatorsAsOne) {
+    struct Case {
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C:\\FS9\\\\Weather\\Themes\\x.wtb", "C:\\FS9\\Weather\\Themes\\x.wtb"},
+        {"/prefix/drive_c/FS9//Weather/Themes/x.wtb", "/prefix/drive_c/FS9/Weather/Themes/x.wtb"},
+        {"C:\\FS9\\/\\Weather", "C:\\FS9\\Weather"},
+        {"\\\\server\\share\\\\x.wtb", "\\\\server\\share\\x.wtb"},
+        {"x.wtb", "x.wtb"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
+    // An error names the file as the pilot reads it, and keeps the path it was given.
+    const FileError error("cannot write theme file", "C:\\FS9\\\\Weather\\x.wtb", "Access denied.");
+    EXPECT_STREQ(error.what(),
+                 "cannot write theme file \"C:\\FS9\\Weather\\x.wtb\": Access denied.");
+    EXPECT_EQ(error.path(), "C:\\FS9\\\\Weather\\x.wtb");
+}
+
+}  // namespace
+}  // namespace nimbrel
