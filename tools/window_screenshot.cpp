@@ -29,7 +29,7 @@ void Send(QWidget* target, QEvent::Type type, QPoint position, Qt::MouseButtons 
     QApplication::sendEvent(target, &event);
 }
 
-void PickGrey(QWidget& form, int map, int grey) {
+void PickGrey(QWidget& form, nimbrel::MapKind map, int grey) {
     auto* strip = form.findChild<QWidget*>(QStringLiteral("Picture5"));
     const QPoint at = nimbrel::LegendSquareRect({map, grey}).center();
     Send(strip, QEvent::MouseButtonPress, at, Qt::LeftButton);
@@ -76,13 +76,13 @@ int main(int argc, char** argv) {
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("front"));
     form.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("Squall line"));
 
-    PickGrey(form, 0, 90);
+    PickGrey(form, nimbrel::MapKind::Clouds, 90);
     Stroke(form, "Picture20", Front(-24));
-    PickGrey(form, 0, 214);
+    PickGrey(form, nimbrel::MapKind::Clouds, 214);
     Stroke(form, "Picture20", Front(0));
-    PickGrey(form, 1, 214);
+    PickGrey(form, nimbrel::MapKind::CloudHeight, 214);
     Stroke(form, "Picture21", Front(0));
-    PickGrey(form, 2, 181);
+    PickGrey(form, nimbrel::MapKind::Visibility, 181);
     Stroke(form, "Picture22", Front(0));
     // The pointer leaves the other previews and rests on the clouds preview, whose brush circle
     // shows.
