@@ -2,6 +2,8 @@
 # The install as a user meets it: the tree `cmake --install` makes (launchers on PATH, stripped
 # programs, desktop entry, a manifest that uninstalls it all), then the Debian package installed
 # with apt, run from PATH by root and by an ordinary user, and removed again.
+# The package is also checked as a distributor would: lintian (no errors, no warnings), its files
+# only in /opt/nimbrel, /usr/bin and /usr/share, its manual pages and metainfo.
 #   tools/check-install.sh BUILD_FOLDER      (a Release build of nimbrel and nimbrel-cli)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -40,6 +42,13 @@ entry=$prefix/share/applications/nimbrel.desktop
 grep -qx "Exec=\"$folder/nimbrel\"" "$entry" || fail "the desktop entry does not start $folder/nimbrel"
 grep -q '^Categories=Game;Simulation;' "$entry" || fail "the desktop entry has no categories"
 [[ -f $prefix/share/icons/hicolor/scalable/apps/nimbrel.svg ]] || fail "no icon"
+file "$prefix/share/icons/hicolor/48x48/apps/nimbrel.png" | grep -q 'PNG image data, 48 x 48' ||
+    fail "no 48 px icon"
+for page in nimbrel nimbrel-cli; do
+    zcat "$prefix/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} \"1\"" ||
+        fail "no manual page $page(1)"
+done
+[[ $(ls "$prefix"/share/metainfo/*.metainfo.xml | wc -l) -eq 1 ]] || fail "no AppStream metainfo"
 
 # From another folder, through the launcher: the bitmaps come from the program folder, and with
 # no simulator the theme goes there too (the folder is the user's own, so writable).
@@ -61,6 +70,44 @@ xargs rm <"$manifest"
 [[ -z $(find "$prefix" ! -type d) ]] || fail "files left after removing the manifest's"
 echo "install tree: OK"
 
+# What a distributor checks before taking the package: lintian, where its files go, its fields,
+# the documents Debian asks of every package, the AppStream metainfo.
+check_package_as_distributor() {
+    local deb=$1 paths outside field
+    paths=$(awk '{print $6}' "$work/contents")
+    outside=$(grep -v -e '^\./$' -e '^\./opt/$' -e '^\./usr/$' -e '^\./opt/nimbrel/' \
+        -e '^\./usr/bin/' -e '^\./usr/share/' <<<"$paths" || true)
+    [[ -z $outside ]] || fail "the package installs outside /opt/nimbrel, /usr/bin, /usr/share: $outside"
+    for path in usr/share/icons/hicolor/scalable/apps/nimbrel.svg \
+        usr/share/icons/hicolor/48x48/apps/nimbrel.png usr/share/man/man1/nimbrel.1.gz \
+        usr/share/man/man1/nimbrel-cli.1.gz usr/share/doc/nimbrel/copyright \
+        usr/share/doc/nimbrel/changelog.gz usr/share/lintian/overrides/nimbrel; do
+        grep -qx "\./$path" <<<"$paths" || fail "the package has no /$path"
+    done
+    [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "the package's section is not utils"
+    field=$(dpkg-deb -f "$deb" Description)
+    [[ $field != *";"* ]] || fail "the description holds list separators: $field"
+    [[ $(awk '{print length}' <<<"$field" | sort -n | tail -n 1) -lt 80 ]] ||
+        fail "the description has lines of 80 characters or more"
+
+    mkdir "$work/unpacked"
+    dpkg-deb -x "$deb" "$work/unpacked"
+    local doc=$work/unpacked/usr/share/doc/nimbrel
+    head -n 1 "$doc/copyright" |
+        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "the copyright file is not in Debian's machine-readable form"
+    grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
+    zcat "$doc/changelog.gz" | head -n 1 | grep -q "^nimbrel ($(dpkg-deb -f "$deb" Version)) " ||
+        fail "the changelog does not start with this version"
+    appstreamcli validate --no-net "$work"/unpacked/usr/share/metainfo/*.metainfo.xml >"$work/appstream" ||
+        { cat "$work/appstream" >&2; fail "the AppStream metainfo is not valid"; }
+
+    # lintian: errors and warnings fail (those the package overrides, each with its reason, not).
+    lintian --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
+        { cat "$work/lintian" >&2; fail "lintian finds faults in the package"; }
+    echo "lintian: no errors, no warnings ($(grep -c '^[IP]: ' "$work/lintian" || true) remarks below)"
+}
+
 echo "--- Debian package"
 (cd "$build" && cpack -G DEB >/dev/null 2>&1) || fail "cpack could not make the package"
 deb=$(ls "$build"/nimbrel_*.deb)
@@ -70,6 +117,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q ' ./opt/nimbrel/lib/nimbrel/nimbrel-cli$' "$work/contents" ||
     fail "the package does not install into /opt/nimbrel"
+check_package_as_distributor "$deb"
 cp "$deb" "$work/"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$work/$(basename "$deb")" \
     >/dev/null
@@ -98,8 +146,31 @@ cmp -s "$home/.config/nimbrel/shared.wtb" "$work/root.wtb" ||
 [[ -z $(find /opt/nimbrel -newer "$work/before-user") ]] ||
     fail "the user's run changed /opt/nimbrel"
 
+# The manual pages as man shows them, each listing every option of its program's help (for
+# nimbrel-cli, those of each of its commands too); the menu entry's icon where the menu finds it.
+man_lists_help() {
+    local page=$1 shown option
+    shift
+    shown=$(LC_ALL=C MANWIDTH=1000 man "$page" 2>/dev/null | col -b) || fail "man $page failed"
+    for option in $("$@" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
+        grep -q -e "$option\b" <<<"$shown" || fail "man $page does not show $option"
+    done
+}
+man_lists_help nimbrel nimbrel --help
+man_lists_help nimbrel-cli nimbrel-cli --help
+for command in $(nimbrel-cli --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\)  .*/\1/p'); do
+    man_lists_help nimbrel-cli nimbrel-cli help "$command"
+done
+shown=$(LC_ALL=C MANWIDTH=1000 man nimbrel-cli 2>/dev/null | col -b)
+grep -q -e '--turbulent' <<<"$shown" && grep -q -e '--size <N>' <<<"$shown" ||
+    fail "man nimbrel-cli misses the commands' options"
+icon=$(sed -n 's/^Icon=//p' /usr/share/applications/nimbrel.desktop)
+[[ -f /usr/share/icons/hicolor/scalable/apps/$icon.svg && -f /usr/share/icons/hicolor/48x48/apps/$icon.png ]] ||
+    fail "the menu entry's icon '$icon' is not in /usr/share/icons/hicolor"
+
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q nimbrel >/dev/null
 installed=""
-[[ ! -e /opt/nimbrel && ! -e /usr/bin/nimbrel-cli && ! -e /usr/share/applications/nimbrel.desktop ]] ||
+[[ ! -e /opt/nimbrel && ! -e /usr/bin/nimbrel-cli && ! -e /usr/share/applications/nimbrel.desktop &&
+    ! -e /usr/share/man/man1/nimbrel-cli.1.gz ]] ||
     fail "files left after removing the package"
 echo "Debian package: OK ($(basename "$deb"), Depends: $depends)"

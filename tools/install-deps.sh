@@ -12,7 +12,10 @@ if [[ "${1:-}" == "--test" ]]; then
                dpkg-dev file
                # The Windows zip (Qt built from its Debian source, the icon) and the pilot's runs
                # under a window manager, driven by xdotool.
-               ninja-build zip librsvg2-bin icoutils openbox xdotool wmctrl x11-utils)
+               ninja-build zip librsvg2-bin icoutils openbox xdotool wmctrl x11-utils
+               # The packages: manual pages made from the programs' help, the Windows
+               # installer, and the checks a distributor runs on the .deb.
+               help2man nsis lintian appstream man-db)
 fi
 
 missing=()

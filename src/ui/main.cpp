@@ -17,12 +17,33 @@
 
 namespace {
 
+// Everything nimbrel takes, for --help and for its manual page (made from this text by help2man).
 constexpr const char* kUsage =
-    "Usage: nimbrel [--help | --version]\n"
+    "Usage: nimbrel [options]\n"
     "Opens the window that makes a weather theme for Flight Simulator 9.0: shape the three maps,\n"
-    "set the sliders, type a name and press GO. The source bitmaps clouds.bmp, cloudshgt.bmp and\n"
-    "view.bmp are read from the current folder, else from the program folder.\n"
-    "Without the window: nimbrel-cli --help.\n";
+    "set the sliders, type a name and press GO. The theme (NAME.wtb), its descriptor (NAME.wt)\n"
+    "and its thumbnail (NAME.bmp) go into the simulator's Weather\\Themes folder, else into the\n"
+    "program folder. Without the window: nimbrel-cli --help.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        Show this help and exit.\n"
+    "  --version         Show the version and exit.\n"
+    "  -platform NAME    Qt's window system to use (xcb, wayland, offscreen, windows).\n"
+    "  -style NAME       Qt's widget style to use (fusion, windows).\n"
+    "\n"
+    "Files:\n"
+    "  clouds.bmp, cloudshgt.bmp, view.bmp\n"
+    "                    The source bitmaps the maps are cut from: read from the current\n"
+    "                    folder when it holds all three, else from the program folder.\n"
+    "  Muster.bmp        The thumbnail template, in the program folder.\n"
+    "  nb.ini            The settings, read at the start and written after each GO: in the\n"
+    "                    program folder, or where that cannot be written, in the user's folder\n"
+    "                    (on Linux $XDG_CONFIG_HOME/nimbrel, else ~/.config/nimbrel).\n"
+    "\n"
+    "Environment:\n"
+    "  WINEPREFIX        The Wine prefix whose registry names the simulator's folder (on\n"
+    "                    Linux; default ~/.wine).\n"
+    "  XDG_CONFIG_HOME   Holds the user's folder (see nb.ini).\n";
 
 // --help and --version are answered before the window system is touched, so they work without
 // a display. Everything else is left to Qt (its -platform, -display and so on).
