@@ -119,15 +119,22 @@ void DrawLegendStrip(QImage& image, const QFont& font) {
 }
 
 LegendPicture::LegendPicture(Kind kind, QSize size, QWidget* parent)
-    : QWidget(parent), image_(size, QImage::Format_RGB32) {
+    : QWidget(parent), kind_(kind), font_(font()) {
     setFixedSize(size);
-    QFont small = font();
-    small.setPixelSize(10);
-    if (kind == Kind::ScaleBar) {
-        DrawScaleBar(image_, small);
+    font_.setPixelSize(10);
+    image_ = Drawn(1);
+}
+
+QImage LegendPicture::Drawn(qreal pixel_ratio) const {
+    // Drawn in the control's own pixels; the painter lays them onto the denser grid.
+    QImage image(size() * pixel_ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixel_ratio);
+    if (kind_ == Kind::ScaleBar) {
+        DrawScaleBar(image, font_);
     } else {
-        DrawLegendStrip(image_, small);
+        DrawLegendStrip(image, font_);
     }
+    return image;
 }
 
 void LegendPicture::SetMarks(QList<QRect> marks) {
@@ -136,8 +143,13 @@ void LegendPicture::SetMarks(QList<QRect> marks) {
 }
 
 void LegendPicture::paintEvent(QPaintEvent*) {
+    // The screen's density can change as the window moves to another screen.
+    const qreal pixel_ratio = devicePixelRatioF();
+    if (pixel_ratio != 1 && dense_image_.devicePixelRatio() != pixel_ratio) {
+        dense_image_ = Drawn(pixel_ratio);
+    }
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(0, 0, pixel_ratio == 1 ? image_ : dense_image_);
     painter.setPen(QPen(QColor(kMarkColour), 2));
     for (const QRect& mark : marks_) painter.drawRect(mark.adjusted(-1, -1, 1, 1));
 }

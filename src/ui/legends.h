@@ -10,7 +10,9 @@
 
 namespace nimbrel {
 
-// The fixed pictures that explain the previews, drawn once into an image of the control's size.
+// The fixed pictures that explain the previews, drawn once into an image of the control's size,
+// and on a screen of more than one device pixel to the pixel (display scaling) once more at the
+// screen's pixel density, so that their texts and lines stay sharp.
 class LegendPicture : public QWidget {
     Q_OBJECT
   public:
@@ -18,6 +20,7 @@ class LegendPicture : public QWidget {
 
     LegendPicture(Kind kind, QSize size, QWidget* parent = nullptr);
 
+    // The picture at one device pixel to the pixel.
     const QImage& image() const { return image_; }
 
     // Frames drawn over the picture, e.g. around the chosen squares of the strip.
@@ -32,7 +35,13 @@ class LegendPicture : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    QImage Drawn(qreal pixel_ratio) const;
+
+    Kind kind_;
+    QFont font_;
     QImage image_;
+    // The picture at the pixel density it was last shown at, when that is not 1.
+    QImage dense_image_;
     QList<QRect> marks_;
 };
 
