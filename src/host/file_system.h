@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +30,10 @@ std::string ProgramFolder();
 // The program folder, the separator and `name`, joined as they are.
 std::string ProgramFile(std::string_view name);
 
-// The whole content of the file at `path`. Throws FileError with `operation`, the path and the
-// system's reason.
-std::string ReadFileBytes(const std::string& path, const std::string& operation);
+// The whole content of the file at `path`, or its first `limit` bytes when it is longer. Throws
+// FileError with `operation`, the path and the system's reason.
+std::string ReadFileBytes(const std::string& path, const std::string& operation,
+                          std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Writes `bytes` as the file at `path`, the one way the program writes a file: into a temporary
 // file created exclusively (never through a link, never an existing file) under a name nobody can

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -195,7 +196,8 @@ std::string ProgramFolder() {
     return path.substr(0, path.rfind('/'));
 }
 
-std::string ReadFileBytes(const std::string& path, const std::string& operation) {
+std::string ReadFileBytes(const std::string& path, const std::string& operation,
+                          std::size_t limit) {
     // Without waiting: a FIFO or device would otherwise hold the program in open() for ever.
     Descriptor file(open(SystemPath(path, operation), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.valid()) Fail(operation, path, errno);
@@ -205,15 +207,17 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation)
     if (!S_ISREG(status.st_mode)) throw FileError(operation, path, "not an ordinary file");
     std::string bytes;
     auto buffer = std::make_unique<char[]>(1 << 16);
-    for (;;) {
-        const ssize_t count = read(file.get(), buffer.get(), 1 << 16);
+    while (bytes.size() < limit) {
+        const ssize_t count =
+            read(file.get(), buffer.get(), std::min<std::size_t>(1 << 16, limit - bytes.size()));
         if (count < 0) {
             if (errno == EINTR) continue;
             Fail(operation, path, errno);
         }
-        if (count == 0) return bytes;
+        if (count == 0) break;
         bytes.append(buffer.get(), static_cast<std::size_t>(count));
     }
+    return bytes;
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,

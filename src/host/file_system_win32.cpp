@@ -115,7 +115,8 @@ std::string ProgramFolder() {
     return Utf8FromWide(path);
 }
 
-std::string ReadFileBytes(const std::string& path, const std::string& operation) {
+std::string ReadFileBytes(const std::string& path, const std::string& operation,
+                          std::size_t limit) {
     Handle file(CreateFileW(SystemPath(path, operation).c_str(), GENERIC_READ, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) Fail(operation, path);
@@ -125,15 +126,14 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation)
     }
     std::string bytes;
     std::string buffer(1 << 16, '\0');
-    for (;;) {
+    while (bytes.size() < limit) {
         DWORD count = 0;
-        if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
-                      nullptr)) {
-            Fail(operation, path);
-        }
-        if (count == 0) return bytes;
+        const auto wanted = static_cast<DWORD>(std::min(buffer.size(), limit - bytes.size()));
+        if (!ReadFile(file.get(), buffer.data(), wanted, &count, nullptr)) Fail(operation, path);
+        if (count == 0) break;
         bytes.append(buffer, 0, count);
     }
+    return bytes;
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,

@@ -216,6 +216,11 @@ void BlockBuilder::Make(bool global, int x, int y, GenerationState& state, Rando
     block.End(temperature, pressure);
 }
 
+CloudsOfLevel CloudsOf(int clouds_level) {
+    const CloudClass& cloud_class = ClassOf(clouds_level);
+    return {CloudLayersOf(cloud_class.group), cloud_class.coverage};
+}
+
 GenerationState BeginGeneration(const ThemeSettings& settings, RandomSource& random) {
     GenerationState state;
     if (IsChecked(settings.turbulent)) state.turbulence = random.RandomBetween(0, 4);

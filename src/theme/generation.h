@@ -5,6 +5,7 @@
 // always gives the same theme.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "format.h"
@@ -61,6 +62,15 @@ class BlockBuilder {
     std::array<double, 256> temperature_;
     std::array<double, 256> pressure_;
 };
+
+// What a level of the clouds map gives a block: its number of cloud layers, the cirrus layer
+// included (1 without clouds of its own, 3 for the stratus group, 2 for cumulus), and the coverage
+// of its stratus or cumulus layer (0 without).
+struct CloudsOfLevel {
+    std::size_t layers;
+    std::int32_t coverage;
+};
+CloudsOfLevel CloudsOf(int clouds_level);
 
 // Draws the one wind direction of all cells; called between the global block and the first cell.
 void DrawWindDirection(GenerationState& state, RandomSource& random);

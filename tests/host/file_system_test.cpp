@@ -192,6 +192,10 @@ TEST(ReadFileBytes, ReadsAllOrNamesTheFile) {
     content[7] = '\0';
     WriteBytes(folder.File("big.bmp"), content);
     EXPECT_EQ(ReadFileBytes(folder.File("big.bmp"), "cannot read"), content);
+    // A limit beyond the first piece read, and one at the file's size.
+    EXPECT_EQ(ReadFileBytes(folder.File("big.bmp"), "cannot read", 70001),
+              content.substr(0, 70001));
+    EXPECT_EQ(ReadFileBytes(folder.File("big.bmp"), "cannot read", 200000), content);
 
     struct Case {
         std::string path;
