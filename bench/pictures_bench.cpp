@@ -6,9 +6,11 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <random>
 
 #include "pictures/map_picture.h"
 #include "pictures/theme_picture.h"
+#include "pictures/theme_to_be.h"
 #include "theme/generation.h"
 #include "ui/paint_tool.h"
 
@@ -58,6 +60,31 @@ void BM_RenderAndEncode(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderAndEncode)->Unit(benchmark::kMillisecond);
+
+// One update of "Theme preview": the theme GO would write built in memory from the window's maps
+// and settings, read back and drawn, at the cell sizes of screens at 100, 150 and 200 %.
+// Live means under 16 ms, one frame.
+void BM_ThemePreviewUpdate(benchmark::State& state) {
+    std::mt19937 levels(11);
+    MapSet maps;
+    for (const MapKind kind : kMapKinds) {
+        for (int y = 0; y < WeatherMap::kSize; ++y) {
+            for (int x = 0; x < WeatherMap::kSize; ++x)
+                maps[kind].Set(x, y, (levels() % 256) * 0x010101u);
+        }
+    }
+    ThemeSettings settings;
+    settings.thunderstorm_probability = 5;
+    settings.precipitation_probability = 5;
+    settings.turbulent = 1;
+    const SeededRandom random(20261213);
+    const int cell_size = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            RenderThemeToBe(maps, settings, random, QStringLiteral("bench.wtb"), cell_size));
+    }
+}
+BENCHMARK(BM_ThemePreviewUpdate)->Arg(4)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // A stroke corner to corner with the largest brush, one drag event per cell.
 void BM_PaintStrokeAcrossTheMap(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace nimbrel {
 
@@ -18,6 +19,10 @@ class RandomSource {
 
     // floor(lo + (hi - lo + 1) * r) in double: every value of lo..hi is equally likely.
     virtual int RandomBetween(int lo, int hi) { return Between(lo, hi, Next()); }
+
+    // A source of its own in the same state: it makes the draws this one would make next, and
+    // drawing from it leaves this one as it is.
+    virtual std::unique_ptr<RandomSource> Clone() const = 0;
 
   protected:
     // In exactly that order. With r a few units in the last place below 1 the sum rounds up to
@@ -102,6 +107,9 @@ class SeededRandom final : public RandomSource {
     explicit SeededRandom(std::uint64_t seed) : engine_(seed) {}
     double Next() override { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
     int RandomBetween(int lo, int hi) override { return Between(lo, hi, Next()); }
+    std::unique_ptr<RandomSource> Clone() const override {
+        return std::make_unique<SeededRandom>(*this);
+    }
 
   private:
     BlockMersenneTwister64 engine_;

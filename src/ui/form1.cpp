@@ -73,7 +73,7 @@ constexpr Control kControls[] = {
     {"Option1", Kind::OptionButton, "Matrix", 72, 280, 81, 25, 0},
     {"Option2", Kind::OptionButton, "Global", 72, 304, 73, 33, 1},
     {"Option3", Kind::OptionButton, "Paint", 72, 336, 81, 25, 2},
-    {"Command1", Kind::PushButton, "GO", 64, 376, 65, 161},
+    {"Command1", Kind::PushButton, "GO", 64, 376, 65, 161, 0},
     {"Label1", Kind::Label, "Minimal visibility", 240, 278, 81, 17},
     {"Check3", Kind::CheckBox, "unlimited", 345, 269, 81, 33, 2},
     {"Slider1", Kind::Slider, "", 168, 296, 249, 33, 0},
@@ -98,6 +98,8 @@ constexpr Control kControls[] = {
     {"Text2", Kind::TextBox, "", 312, 472, 155, 19, 1},
     {"Label12", Kind::Label, "Description", 184, 504, 153, 14},
     {"Text3", Kind::TextBox, "", 176, 520, 521, 19, 2},
+    // Below the description, clear of the other controls: opens "Theme preview".
+    {"Command2", Kind::PushButton, "Preview", 616, 552, 81, 25, 1},
 };
 
 struct SourceFile {
@@ -137,6 +139,7 @@ Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_pr
     FitFont(*this, BuildControls(), 8.0);
     ApplySettings(ThemeSettings{});
     SetUpMapEditing();
+    SetUpThemePreview();
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
     connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
     LoadStep();
@@ -182,8 +185,8 @@ QList<QWidget*> Form1::BuildControls() {
                 texts.append(widget);
                 break;
             case Kind::PushButton:
-                go_ = new QPushButton(text, this);
-                widget = go_;
+                widget = new QPushButton(text, this);
+                (c.slot == 0 ? go_ : preview_button_) = static_cast<QPushButton*>(widget);
                 break;
             case Kind::CheckBox:
                 checks_[c.slot] = new QCheckBox(text, this);
@@ -352,6 +355,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+    CloseThemePreview();
 }
 
 void Form1::OnOverwriteAccepted() {

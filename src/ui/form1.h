@@ -31,6 +31,7 @@ class Form2;
 class Form3;
 class LegendPicture;
 class MapPreview;
+class ThemePreview;
 
 // The main window: three map previews with their legends, the edit mode, the sliders, check
 // boxes and text boxes of the theme's settings, and GO. Each start makes at most one theme: a
@@ -76,6 +77,8 @@ class Form1 : public QWidget {
     void SetSaveFileChooser(ChooseSaveFile choose) { choose_save_file_ = std::move(choose); }
     // Every map change, for undo and redo.
     QUndoStack& UndoStack() { return document_.UndoStack(); }
+    // "Theme preview", opened by F5 or "Preview"; null until then.
+    ThemePreview* ThemePreviewWindow() const { return theme_preview_; }
 
   protected:
     // While the overwrite question is open, a close request (from the window manager or the
@@ -95,6 +98,11 @@ class Form1 : public QWidget {
     void OnLegendClicked(QPoint position);
     void ShowBrush();
     void OnPictureDropped(MapKind kind, const QString& path);
+    // "Theme preview": form1_theme_preview.
+    void SetUpThemePreview();
+    void OpenThemePreview();
+    void CloseThemePreview();
+    void FollowThemeInputs();
     void SavePointedMap();
     void OnGo();
     void OnOverwriteAccepted();
@@ -130,6 +138,8 @@ class Form1 : public QWidget {
     std::array<QRadioButton*, 3> modes_{};  // "Matrix", "Global", "Paint"
     LegendPicture* legend_strip_ = nullptr;
     QPushButton* go_ = nullptr;
+    QPushButton* preview_button_ = nullptr;
+    ThemePreview* theme_preview_ = nullptr;
     QLineEdit* file_name_ = nullptr;
 
     ChooseSaveFile choose_save_file_;

@@ -42,6 +42,7 @@ class FixedR : public RandomSource {
   public:
     explicit FixedR(double r) : r_(r) {}
     double Next() override { return r_; }
+    std::unique_ptr<RandomSource> Clone() const override { return std::make_unique<FixedR>(*this); }
 
   private:
     double r_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,10 @@ class ScriptedRandom : public RandomSource {
         const int value = RandomSource::RandomBetween(lo, hi);
         draws_.push_back({lo, hi, value});
         return value;
+    }
+
+    std::unique_ptr<RandomSource> Clone() const override {
+        return std::make_unique<ScriptedRandom>(*this);
     }
 
     // Every draw made so far, with its bounds and result.

@@ -35,11 +35,6 @@ constexpr int kCell5 = 18;
 constexpr int kCell57 = 178;
 constexpr int kRow32 = 100;
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class MapEditingTest : public UiTest {
   protected:
     MapPreview* Preview(int map) { return Child<MapPreview>(kPreviews[map]); }
@@ -125,13 +120,7 @@ WeatherMap Painted(WeatherMap map, const std::set<std::pair<int, int>>& cells, i
 TEST_F(MapEditingTest, PaintedFrontAndEditedSettingsAreWhatGoWrites) {
     constexpr std::uint64_t kSeed = 20261213;
     SeededRandom random(kSeed);
-    form_ = std::make_unique<Form1>(
-        ProgramFolder(), random, [this](int status) { end_statuses_.push_back(status); },
-        [this](QMessageBox::Icon icon, const QString& text) {
-            messages_.emplace_back(icon, text);
-        });
-    ASSERT_TRUE(form_->Start());
-    const MapSet cut = form_->Maps();
+    const MapSet cut = StartFormWith(random).Maps();
 
     ThemeSettings settings;
     const int sliders[] = {2500, 4, 6, -7, 990, 80, 33};

@@ -1,6 +1,7 @@
 #include "ui_harness.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <cerrno>
 #ifdef _WIN32
@@ -41,6 +42,11 @@ void WriteSourceBitmaps(const QString& folder) {
         }
         ASSERT_TRUE(image.save(QDir(folder).filePath(kSourceNames[file]), "BMP"));
     }
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 WeatherMap ExpectedPiece(int file, int ox, int oy) {
@@ -87,8 +93,12 @@ void UiTest::TearDown() {
 
 Form1& UiTest::MakeForm(std::vector<Draw> script) {
     random_ = std::make_unique<ScriptedRandom>(std::move(script));
+    return MakeFormWith(*random_);
+}
+
+Form1& UiTest::MakeFormWith(RandomSource& random) {
     form_ = std::make_unique<Form1>(
-        ProgramFolder(), *random_, [this](int status) { end_statuses_.push_back(status); },
+        ProgramFolder(), random, [this](int status) { end_statuses_.push_back(status); },
         [this](QMessageBox::Icon icon, const QString& text) {
             messages_.emplace_back(icon, text);
         });
@@ -96,7 +106,12 @@ Form1& UiTest::MakeForm(std::vector<Draw> script) {
 }
 
 Form1& UiTest::StartForm(std::vector<Draw> script) {
-    Form1& form = MakeForm(std::move(script));
+    random_ = std::make_unique<ScriptedRandom>(std::move(script));
+    return StartFormWith(*random_);
+}
+
+Form1& UiTest::StartFormWith(RandomSource& random) {
+    Form1& form = MakeFormWith(random);
     EXPECT_TRUE(form.Start());
     EXPECT_TRUE(messages_.empty()) << messages_.front().second.toStdString();
     return form;

@@ -29,6 +29,9 @@ inline constexpr const char* kSourceNames[] = {"clouds.bmp", "cloudshgt.bmp", "v
 std::string MissingFileReason();
 std::string FolderAsFileReason();
 
+// The whole file; empty when it cannot be read.
+QByteArray ReadAll(const QString& path);
+
 // Writes the three test source bitmaps into `folder`.
 void WriteSourceBitmaps(const QString& folder);
 
@@ -47,6 +50,9 @@ class UiTest : public ::testing::Test {
     Form1& MakeForm(std::vector<Draw> script = {});
     // MakeForm and Start, asserting that the start succeeds.
     Form1& StartForm(std::vector<Draw> script = {});
+    // The same with a random source of the test's own, which must outlive the form.
+    Form1& MakeFormWith(RandomSource& random);
+    Form1& StartFormWith(RandomSource& random);
 
     // A fresh, empty program folder with only the thumbnail template in it.
     void NewProgramFolder();
