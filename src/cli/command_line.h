@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -68,6 +70,19 @@ std::optional<Number> ParseWholeNumber(const std::string& text) {
     const auto result = std::from_chars(text.data(), end, value);
     if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
     return value;
+}
+
+// The text of a --seed option: a whole number of 64 bits. Throws UsageError for `command`.
+inline std::uint64_t ParseSeed(const QString& text, const QString& command) {
+    const std::string digits = Utf8(text);
+    const std::optional<std::uint64_t> seed = ParseWholeNumber<std::uint64_t>(digits);
+    if (!seed) {
+        throw UsageError("--seed takes a whole number from 0 to " +
+                             std::to_string(std::numeric_limits<std::uint64_t>::max()) +
+                             ", not \"" + digits + "\"",
+                         command);
+    }
+    return *seed;
 }
 
 }  // namespace nimbrel::cli

@@ -31,6 +31,7 @@ class UsageError : public std::runtime_error {
 int RunGenerate(const QStringList& arguments);
 int RunInspect(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
+int RunExtract(const QStringList& arguments);
 
 // The application object a command needs: `render` draws text, which takes Qt's GUI side.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv);

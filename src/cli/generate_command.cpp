@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -53,18 +52,6 @@ constexpr std::array<MapInput, 3> kMapInputs = {{
 
 // The window loads its source bitmaps in this order: clouds, visibility, cloud height.
 constexpr std::array<std::size_t, 3> kLoadOrder = {0, 2, 1};
-
-std::uint64_t ParseSeed(const QString& text) {
-    const std::string digits = Utf8(text);
-    const std::optional<std::uint64_t> seed = ParseWholeNumber<std::uint64_t>(digits);
-    if (!seed) {
-        throw UsageError("--seed takes a whole number from 0 to " +
-                             std::to_string(std::numeric_limits<std::uint64_t>::max()) +
-                             ", not \"" + digits + "\"",
-                         kCommand);
-    }
-    return *seed;
-}
 
 // The window seeds from the clock; the random device keeps two runs in one second apart.
 std::uint64_t ClockSeed() {
@@ -230,7 +217,7 @@ int RunGenerate(const QStringList& arguments) {
     const SettingsOptions setting_options = SettingsOptions::Read(parser);
     const bool seeded = parser.isSet(QStringLiteral("seed"));
     const std::uint64_t seed =
-        seeded ? ParseSeed(parser.value(QStringLiteral("seed"))) : ClockSeed();
+        seeded ? ParseSeed(parser.value(QStringLiteral("seed")), kCommand) : ClockSeed();
     if (!seeded) PrintToStdout("seed: " + std::to_string(seed) + "\n");
 
     SeededRandom random(seed);

@@ -23,6 +23,7 @@ constexpr const char* kProgramHelp =
     "  generate  Make a theme as a start of the window followed by GO does.\n"
     "  inspect   Check a theme file and print it as JSON.\n"
     "  render    Draw a theme file as a picture.\n"
+    "  extract   Open a theme again: its maps and settings as files generate takes.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Show this help and exit.\n"
@@ -44,6 +45,7 @@ int RunCommand(const QString& command, const QStringList& arguments) {
     if (command == QLatin1String("generate")) return RunGenerate(arguments);
     if (command == QLatin1String("inspect")) return RunInspect(arguments);
     if (command == QLatin1String("render")) return RunRender(arguments);
+    if (command == QLatin1String("extract")) return RunExtract(arguments);
     throw UsageError("unknown command \"" + command.toStdString() + "\"");
 }
 

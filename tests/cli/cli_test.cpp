@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -830,6 +831,269 @@ TEST_F(CliTest, NameWithoutSimulatorWritesIntoTheProgramFolder) {
     const QString same = Out(QStringLiteral("same.wtb"));
     ASSERT_EQ(Generate(same, QStringLiteral("11")).exit_code, 0);
     EXPECT_TRUE(ReadAll(target) == ReadAll(same));
+}
+
+// --- extract: a theme opened again, and made again from what it gives.
+
+// A 64 x 64 grey map picture from `levels` (random, with `clear_tenths` tenths of the cells at 0).
+void WriteMapPicture(const QString& path, std::mt19937& levels, int clear_tenths) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool clear = static_cast<int>(levels() % 10) < clear_tenths;
+            const int grey = clear ? 0 : static_cast<int>(levels() % 256);
+            image.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+}
+
+QStringList MapOptions(const QString& folder) {
+    return {QStringLiteral("--clouds-map"),     Path(folder, QStringLiteral("clouds.png")),
+            QStringLiteral("--height-map"),     Path(folder, QStringLiteral("height.png")),
+            QStringLiteral("--visibility-map"), Path(folder, QStringLiteral("visibility.png"))};
+}
+
+struct ExtractCase {
+    const char* name;
+    std::uint32_t maps_seed;
+    int clear_tenths;  // of the clouds map
+    QStringList settings;
+    QString seed;
+};
+
+void PrintTo(const ExtractCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExtractRemake : public CliTest, public ::testing::WithParamInterface<ExtractCase> {
+  protected:
+    // `generate --seed` from the three pictures in `maps` and `more`, without companions.
+    QByteArray Make(const QString& maps, const QString& seed, const QString& name,
+                    const QStringList& more) {
+        const QString target = Out(name);
+        const Result result =
+            RunCli(QStringList{QStringLiteral("generate"), QStringLiteral("--seed"), seed,
+                               QStringLiteral("--out"), target, QStringLiteral("--no-companions")} +
+                   MapOptions(maps) + more);
+        EXPECT_EQ(result.exit_code, 0) << Describe(result);
+        return ReadAll(target);
+    }
+
+    QString Extract(const QString& theme, const QString& folder, const QStringList& more = {}) {
+        const QString out_dir = Out(folder);
+        const Result result = RunCli(
+            QStringList{QStringLiteral("extract"), theme, QStringLiteral("--out-dir"), out_dir} +
+            more);
+        EXPECT_EQ(result.exit_code, 0) << Describe(result);
+        EXPECT_EQ(result.err, QString()) << Describe(result);
+        return out_dir;
+    }
+};
+
+TEST_P(ExtractRemake, TheSeedRemakesTheThemeAndWithoutItEveryBlockComesBack) {
+    const ExtractCase& c = GetParam();
+    const QString maps = Out(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    std::mt19937 levels(c.maps_seed);
+    WriteMapPicture(Path(maps, QStringLiteral("clouds.png")), levels, c.clear_tenths);
+    WriteMapPicture(Path(maps, QStringLiteral("height.png")), levels, 0);
+    WriteMapPicture(Path(maps, QStringLiteral("visibility.png")), levels, 0);
+    const QByteArray original = Make(maps, c.seed, QStringLiteral("original.wtb"), c.settings);
+    const QString theme = Out(QStringLiteral("original.wtb"));
+
+    // With the seed: the files extract writes make the same bytes.
+    const QString seeded =
+        Extract(theme, QStringLiteral("seeded"), {QStringLiteral("--seed"), c.seed});
+    const QByteArray remade =
+        Make(seeded, c.seed, QStringLiteral("remade.wtb"),
+             {QStringLiteral("--settings"), Path(seeded, QStringLiteral("nb.ini"))});
+    EXPECT_TRUE(remade == original) << "the theme is not remade byte for byte";
+
+    // Without it: another seed makes blocks of the same kind and the same values.
+    const QString estimated = Extract(theme, QStringLiteral("estimated"));
+    Make(estimated, QStringLiteral("987654321"), QStringLiteral("other.wtb"),
+         {QStringLiteral("--settings"), Path(estimated, QStringLiteral("nb.ini"))});
+    const std::vector<QJsonObject> before = Blocks(Inspect(theme));
+    const std::vector<QJsonObject> after = Blocks(Inspect(Out(QStringLiteral("other.wtb"))));
+    ASSERT_EQ(after.size(), before.size());
+    const auto kind = [](const QJsonObject& block) {
+        const QJsonArray clouds = block[QStringLiteral("clouds")].toArray();
+        const QJsonObject first = clouds[0].toObject();
+        // The first layer's type tells the group (1 cirrus only, 8 stratus, 9 cumulus), its
+        // coverage the class.
+        return QStringList{
+            QString::number(clouds.size()),
+            QString::number(first[QStringLiteral("type")].toInt()),
+            clouds.size() > 1 ? QString::number(first[QStringLiteral("coverage")].toInt())
+                              : QString(),
+            QString::number(
+                block[QStringLiteral("visibility")][QStringLiteral("visibility")].toDouble()),
+            QString::number(block[QStringLiteral("temperature")].toDouble()),
+            QString::number(block[QStringLiteral("pressure")].toDouble()),
+            QString::number(block[QStringLiteral("winds")][0][QStringLiteral("speed")].toDouble()),
+            QString::number(block[QStringLiteral("winds")][1][QStringLiteral("gusts")].toDouble()),
+        };
+    };
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        ASSERT_EQ(kind(after[i]), kind(before[i])) << "block " << i << " (0 is the global block)";
+    }
+}
+
+// Seeds 1, 11, 12 and 23 draw the turbulence code 0 first.
+INSTANTIATE_TEST_SUITE_P(
+    RandomMapsSettingsAndSeeds, ExtractRemake,
+    ::testing::Values(
+        ExtractCase{"start_values", 1, 3, {}, QStringLiteral("7")},
+        ExtractCase{"mixed",
+                    2,
+                    2,
+                    {QStringLiteral("--min-visibility=4321"), QStringLiteral("--thunderstorms=5"),
+                     QStringLiteral("--precipitation=5"), QStringLiteral("--temperature=12"),
+                     QStringLiteral("--pressure=1013"), QStringLiteral("--cloud-scale=37"),
+                     QStringLiteral("--wind=33"), QStringLiteral("--turbulent")},
+                    QStringLiteral("99")},
+        ExtractCase{"both_boxes_off",
+                    3,
+                    2,
+                    {QStringLiteral("--min-visibility=100"), QStringLiteral("--thunderstorms=3"),
+                     QStringLiteral("--precipitation=7"), QStringLiteral("--temperature=-7"),
+                     QStringLiteral("--same-temperature"), QStringLiteral("--same-pressure")},
+                    QStringLiteral("5")},
+        ExtractCase{"unlimited_turbulent_code_0",
+                    4,
+                    2,
+                    {QStringLiteral("--unlimited-visibility"), QStringLiteral("--thunderstorms=8"),
+                     QStringLiteral("--precipitation=2"), QStringLiteral("--turbulent")},
+                    QStringLiteral("11")},
+        ExtractCase{"unlimited_boxes_off",
+                    5,
+                    5,
+                    {QStringLiteral("--unlimited-visibility"), QStringLiteral("--same-temperature"),
+                     QStringLiteral("--same-pressure"), QStringLiteral("--wind=0"),
+                     QStringLiteral("--precipitation=9")},
+                    QStringLiteral("12")},
+        ExtractCase{"lowest_ends",
+                    6,
+                    2,
+                    {QStringLiteral("--min-visibility=100"), QStringLiteral("--thunderstorms=10"),
+                     QStringLiteral("--precipitation=10"), QStringLiteral("--temperature=-30"),
+                     QStringLiteral("--pressure=950"), QStringLiteral("--cloud-scale=1"),
+                     QStringLiteral("--wind=0"), QStringLiteral("--turbulent")},
+                    QStringLiteral("21")},
+        ExtractCase{"highest_ends",
+                    7,
+                    2,
+                    {QStringLiteral("--min-visibility=70000"), QStringLiteral("--temperature=30"),
+                     QStringLiteral("--pressure=1100"), QStringLiteral("--cloud-scale=100"),
+                     QStringLiteral("--wind=75")},
+                    QStringLiteral("22")},
+        ExtractCase{"all_clear_turbulent_code_0",
+                    8,
+                    10,
+                    {QStringLiteral("--thunderstorms=4"), QStringLiteral("--precipitation=4"),
+                     QStringLiteral("--turbulent")},
+                    QStringLiteral("23")},
+        ExtractCase{"turbulent_code_0_pressure_same",
+                    9,
+                    1,
+                    {QStringLiteral("--min-visibility=8000"), QStringLiteral("--thunderstorms=6"),
+                     QStringLiteral("--precipitation=6"), QStringLiteral("--same-pressure"),
+                     QStringLiteral("--turbulent")},
+                    QStringLiteral("1")}));
+
+TEST_F(CliTest, ExtractWritesTheSettingsWithTheNameAndTheDescriptorsTexts) {
+    const QString theme = Out(QStringLiteral("F\u00F6hn.wtb"));
+    ASSERT_EQ(Generate(theme, QStringLiteral("3"), {QStringLiteral("--wind=40")}).exit_code, 0);
+    // Windows-1252, as the window writes it: ö, é and the euro sign.
+    WriteAll(Out(QStringLiteral("F\u00F6hn.wt")),
+             QByteArray("[Main]\r\nTitle = \"F\xF6hn \x80\"\r\nDescription = \"Caf\xE9\"\r\n"
+                        "Version = 9.00\r\n"));
+    // The folder is made, and a file of the same name in it replaced.
+    const QString folder = Out(QStringLiteral("edit/again"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteAll(Path(folder, QStringLiteral("nb.ini")), "old");
+
+    const Result result =
+        RunCli({QStringLiteral("extract"), theme, QStringLiteral("--out-dir"), folder});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.err, QString());
+    EXPECT_EQ(FilesIn(folder),
+              QStringList({QStringLiteral("clouds.png"), QStringLiteral("height.png"),
+                           QStringLiteral("nb.ini"), QStringLiteral("visibility.png")}));
+    const QByteArray settings = ReadAll(Path(folder, QStringLiteral("nb.ini")));
+    EXPECT_TRUE(
+        settings.endsWith(QByteArray(" 40\r\n 1\r\n 1\r\n 0\r\n 0\r\nF\xF6hn\r\nF\xF6hn \x80\r\n"
+                                     "Caf\xE9\r\n")))
+        << settings.toStdString();
+    EXPECT_EQ(QImage(Path(folder, QStringLiteral("height.png"))).size(), QSize(64, 64));
+}
+
+TEST_F(CliTest, ExtractOfADamagedThemeWritesNothingAndSaysWhatInspectSays) {
+    const QString good = Out(QStringLiteral("good.wtb"));
+    ASSERT_EQ(Generate(good, QStringLiteral("8")).exit_code, 0);
+    const QString damaged = Out(QStringLiteral("damaged.wtb"));
+    WriteAll(damaged, ReadAll(good).replace(0, 1, "\x08"));
+
+    const QString folder = Out(QStringLiteral("never"));
+    const Result result =
+        RunCli({QStringLiteral("extract"), damaged, QStringLiteral("--out-dir"), folder});
+    EXPECT_EQ(result.exit_code, 1) << Describe(result);
+    EXPECT_EQ(result.err, QStringLiteral("nimbrel-cli: ") + damaged +
+                              QStringLiteral(": offset 0: expected first header byte 0x09, found "
+                                             "0x08\n"));
+    EXPECT_EQ(RunCli({QStringLiteral("inspect"), damaged}).err, result.err);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(CliTest, ExtractWithASeedThatRemakesNothingSaysSoAndKeepsTheEstimates) {
+    // Maps cut from the source bitmaps take the seed's first draws: the seed alone cannot remake
+    // the theme from the maps.
+    const QString theme = Out(QStringLiteral("cut.wtb"));
+    ASSERT_EQ(Generate(theme, QStringLiteral("8"), {QStringLiteral("--thunderstorms=7")}).exit_code,
+              0);
+    const Result seeded = RunCli({QStringLiteral("extract"), theme, QStringLiteral("--out-dir"),
+                                  Out(QStringLiteral("seeded")), QStringLiteral("--seed=8")});
+    EXPECT_EQ(seeded.exit_code, 0) << Describe(seeded);
+    EXPECT_EQ(seeded.err, QStringLiteral("nimbrel-cli: warning: with seed 8 no thunderstorm and "
+                                         "precipitation probabilities remake ") +
+                              theme +
+                              QStringLiteral(" (another seed, or maps cut from the source "
+                                             "bitmaps); the estimates are written\n"));
+    const Result estimated = RunCli({QStringLiteral("extract"), theme, QStringLiteral("--out-dir"),
+                                     Out(QStringLiteral("estimated"))});
+    EXPECT_EQ(estimated.exit_code, 0) << Describe(estimated);
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("seeded/nb.ini"))),
+              ReadAll(Out(QStringLiteral("estimated/nb.ini"))));
+}
+
+TEST_F(CliTest, ExtractHelpAndUsageErrors) {
+    const Result help = RunCli({QStringLiteral("help"), QStringLiteral("extract")});
+    EXPECT_EQ(help.exit_code, 0) << Describe(help);
+    for (const char* text : {"Usage: nimbrel-cli extract", "--out-dir", "--seed"}) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(text))) << help.out.toStdString();
+    }
+    EXPECT_TRUE(RunCli({QStringLiteral("--help")}).out.contains(QStringLiteral("extract")));
+
+    const QString theme = Out(QStringLiteral("t.wtb"));
+    const struct {
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("extract"), theme},
+         QStringLiteral("give the folder to write into with --out-dir DIR")},
+        {{QStringLiteral("extract"), QStringLiteral("--out-dir"), Out(QStringLiteral("d"))},
+         QStringLiteral("give exactly one theme file")},
+        {{QStringLiteral("extract"), theme, QStringLiteral("--out-dir=d"),
+          QStringLiteral("--seed=-1")},
+         QStringLiteral("--seed takes a whole number from 0 to 18446744073709551615, not \"-1\"")},
+    };
+    for (const auto& c : cases) {
+        const Result result = RunCli(c.arguments);
+        EXPECT_EQ(result.exit_code, 2) << Describe(result);
+        EXPECT_EQ(result.err, QStringLiteral("nimbrel-cli: ") + c.message +
+                                  QStringLiteral("\nTry 'nimbrel-cli extract --help'.\n"));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,13 @@ examples=$(awk '/^### Without the window: nimbrel-cli/ { found = 1 }
                 inside && /^```$/ { exit }
                 inside { print }' "$readme")
 [[ -n $examples ]] || fail "no examples found in $readme"
+# Then those of editing a theme again, which open the theme the first ones made.
+editing=$(awk '/^### Editing a theme again/ { found = 1 }
+               found && /^```sh$/ { inside = 1; next }
+               inside && /^```$/ { exit }
+               inside { print }' "$readme")
+[[ -n $editing ]] || fail "no examples of editing a theme again found in $readme"
+examples+=$'\n'$editing
 
 work=$(mktemp -d /tmp/nimbrel-readme.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -33,4 +40,8 @@ for f in storm.wtb storm.wt storm.bmp front.json; do
 done
 [[ -s home/front.wtb ]] || fail "~/front.wtb was not made"
 grep -q 'storm is there already' "$work/out" || fail "--no-clobber replaced the existing theme"
+for f in clouds.png height.png visibility.png nb.ini; do
+    [[ -s build/bin/front/$f && -s build/bin/front2/$f ]] || fail "extract did not write $f"
+done
+grep -q 'made again byte for byte' "$work/out" || fail "the extracted theme was not made again"
 echo "PASS"

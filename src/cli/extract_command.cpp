@@ -1,0 +1,113 @@
+// `extract`: a theme opened again, as the window opens one, and its maps and settings written as
+// the files `generate` takes, so that the theme can be changed and made again.
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "command_line.h"
+#include "commands.h"
+#include "host/settings_file.h"
+#include "host/theme_opening.h"
+#include "pictures/map_picture.h"
+#include "theme/file_error.h"
+#include "theme/weather_map.h"
+
+namespace nimbrel::cli {
+namespace {
+
+const QString kCommand = QStringLiteral("extract");
+
+// The files written, under the names `generate`'s options are shown with.
+struct MapFile {
+    const char* name;
+    WeatherMap MapSet::*map;
+};
+constexpr MapFile kMapFiles[] = {
+    {"clouds.png", &MapSet::clouds},
+    {"height.png", &MapSet::cloud_height},
+    {"visibility.png", &MapSet::visibility},
+};
+constexpr const char* kSettingsFile = "nb.ini";
+
+void MakeFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
+    if (error) throw FileError("cannot make folder", folder, error.message());
+}
+
+void Warn(const std::string& message) {
+    std::fprintf(stderr, "nimbrel-cli: %s\n", message.c_str());
+}
+
+}  // namespace
+
+int RunExtract(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Opens a theme again, as the window does: finds the three maps and the settings that make "
+        "it and writes them into DIR as clouds.png, height.png, visibility.png and nb.ini (files "
+        "of these names there are replaced; DIR is made when missing), which 'generate "
+        "--clouds-map --height-map --visibility-map --settings' takes (and the window takes the "
+        "maps dropped on it). The name "
+        "is the theme's file name; the title and description come from the descriptor (.wt) "
+        "beside it. The thunderstorm and precipitation probabilities are not held by the file: "
+        "they are estimated, or with --seed found by remaking the theme. A damaged theme is "
+        "reported with the offset, and nothing is written."));
+    parser.addPositionalArgument(QStringLiteral("THEME"), QStringLiteral("The theme file (.wtb)."));
+    parser.addOptions({
+        {QStringLiteral("out-dir"),
+         QStringLiteral("Write the maps and the settings file into DIR."), QStringLiteral("DIR")},
+        {QStringLiteral("seed"),
+         QStringLiteral("The seed 'generate --seed' made the theme with: the maps and settings "
+                        "written then remake it byte for byte."),
+         QStringLiteral("N")},
+    });
+    if (!ParseCommandLine(parser, kCommand, QStringLiteral(" [options] THEME --out-dir DIR"),
+                          arguments)) {
+        return kExitSuccess;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        throw UsageError("give exactly one theme file", kCommand);
+    }
+    const std::string out_dir = Utf8(parser.value(QStringLiteral("out-dir")));
+    if (out_dir.empty())
+        throw UsageError("give the folder to write into with --out-dir DIR", kCommand);
+    std::optional<std::uint64_t> seed;
+    if (parser.isSet(QStringLiteral("seed"))) {
+        seed = ParseSeed(parser.value(QStringLiteral("seed")), kCommand);
+    }
+    const std::string theme_path = Utf8(parser.positionalArguments().first());
+
+    const ExtractedTheme theme = ExtractThemeFile(theme_path, seed);
+    if (!theme.inputs_exact) {
+        Warn("warning: " + theme_path +
+             " holds blocks the weather model does not make from any maps and settings (another "
+             "program's theme, or one changed by hand); the nearest maps and settings are written");
+    } else if (seed && !theme.remade_exactly) {
+        Warn("warning: with seed " + std::to_string(*seed) +
+             " no thunderstorm and precipitation "
+             "probabilities remake " +
+             theme_path +
+             " (another seed, or maps cut from the source "
+             "bitmaps); the estimates are written");
+    }
+
+    MakeFolder(out_dir);
+    const QDir folder(QString::fromStdString(out_dir));
+    for (const MapFile& file : kMapFiles) {
+        SaveMapImage(theme.maps.*file.map, folder.filePath(QLatin1String(file.name)));
+    }
+    SaveSettings(Utf8(folder.filePath(QLatin1String(kSettingsFile))), theme.settings);
+    PrintToStdout("wrote " + Utf8(QDir::toNativeSeparators(folder.path())) +
+                  ": clouds.png height.png visibility.png nb.ini\n");
+    return kExitSuccess;
+}
+
+}  // namespace nimbrel::cli
