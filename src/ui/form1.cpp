@@ -140,6 +140,7 @@ Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_pr
     ApplySettings(ThemeSettings{});
     SetUpMapEditing();
     SetUpThemePreview();
+    SetUpThemeOpening();
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
     connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
     LoadStep();

@@ -45,6 +45,8 @@ class Form1 : public QWidget {
     using ShowMessage = std::function<void(QMessageBox::Icon icon, const QString& text)>;
     // Asks where to save a file, suggesting a name; empty when the pilot cancels.
     using ChooseSaveFile = std::function<QString(const QString& suggested)>;
+    // Asks which file to open, starting in a folder; empty when the pilot cancels.
+    using ChooseOpenFile = std::function<QString(const QString& folder)>;
 
     // Builds the window with its start values, then restores the settings saved in the program
     // folder (the load step). The platform's parts come in from outside so tests can supply
@@ -75,6 +77,8 @@ class Form1 : public QWidget {
 
     // Replaces the dialog that asks where Ctrl+S saves a map.
     void SetSaveFileChooser(ChooseSaveFile choose) { choose_save_file_ = std::move(choose); }
+    // Replaces the dialog that asks which theme Ctrl+O opens.
+    void SetOpenFileChooser(ChooseOpenFile choose) { choose_open_file_ = std::move(choose); }
     // Every map change, for undo and redo.
     QUndoStack& UndoStack() { return document_.UndoStack(); }
     // "Theme preview", opened by F5 or "Preview"; null until then.
@@ -85,6 +89,9 @@ class Form1 : public QWidget {
     // task bar, which can still reach the disabled window) is refused: the question is answered
     // first.
     void closeEvent(QCloseEvent* event) override;
+    // A theme file dropped anywhere on the window is opened.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     // Returns the controls that show a text of their own, for fitting the font to them.
@@ -97,7 +104,11 @@ class Form1 : public QWidget {
     void SetUpMapEditing();
     void OnLegendClicked(QPoint position);
     void ShowBrush();
-    void OnPictureDropped(MapKind kind, const QString& path);
+    void OnFileDropped(MapKind kind, const QString& path);
+    // Opening a theme: form1_theme_opening.
+    void SetUpThemeOpening();
+    void AskForTheme();
+    void OpenTheme(const QString& path);
     // "Theme preview": form1_theme_preview.
     void SetUpThemePreview();
     void OpenThemePreview();
@@ -143,6 +154,7 @@ class Form1 : public QWidget {
     QLineEdit* file_name_ = nullptr;
 
     ChooseSaveFile choose_save_file_;
+    ChooseOpenFile choose_open_file_;
     QPointer<Form2> form2_;
     std::unique_ptr<Form3> form3_;
 };

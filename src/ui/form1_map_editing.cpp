@@ -54,7 +54,7 @@ void Form1::SetUpMapEditing() {
         connect(previews_[map], &MapPreview::released, document, &MapDocument::FinishStroke);
         connect(previews_[map], &MapPreview::wheelTurned, document, &MapDocument::ResizeBrush);
         connect(previews_[map], &MapPreview::fileDropped, this,
-                [this, map](const QString& path) { OnPictureDropped(map, path); });
+                [this, map](const QString& path) { OnFileDropped(map, path); });
     }
     connect(legend_strip_, &LegendPicture::clicked, this, &Form1::OnLegendClicked);
     connect(modes_[2], &QRadioButton::toggled, this, [this] {
@@ -83,7 +83,12 @@ void Form1::ShowBrush() {
     }
 }
 
-void Form1::OnPictureDropped(MapKind kind, const QString& path) {
+void Form1::OnFileDropped(MapKind kind, const QString& path) {
+    // A theme dropped on a preview opens as it does anywhere on the window.
+    if (IsThemeFile(path)) {
+        OpenTheme(path);
+        return;
+    }
     try {
         document_.Change(kind, LoadMapImage(path), QStringLiteral("picture"));
     } catch (const FileError& error) {

@@ -1,5 +1,6 @@
 #include "ui/map_preview.h"
 
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,9 +11,6 @@
 
 namespace nimbrel {
 
-namespace {
-
-// What a preview takes from a drag: one file of this computer, nothing else.
 std::optional<QString> DroppedFile(const QDropEvent& event) {
     const QMimeData* data = event.mimeData();
     if (!data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile()) {
@@ -21,7 +19,9 @@ std::optional<QString> DroppedFile(const QDropEvent& event) {
     return data->urls().first().toLocalFile();
 }
 
-}  // namespace
+bool IsThemeFile(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("wtb"), Qt::CaseInsensitive) == 0;
+}
 
 MapPreview::MapPreview(QWidget* parent)
     : QFrame(parent),

@@ -8,7 +8,14 @@
 
 #include "theme/weather_map.h"
 
+class QDropEvent;
+
 namespace nimbrel {
+
+// The one file of this computer that a drag brings, if that is all it brings.
+std::optional<QString> DroppedFile(const QDropEvent& event);
+// Whether a dropped or chosen file is opened as a theme (by its name: NAME.wtb).
+bool IsThemeFile(const QString& path);
 
 // A map box enlarged to 200 x 200 with a small crosshair on the middle cell. It keeps its
 // drawing in an off-screen image of its inner area: what is drawn there is what the screen

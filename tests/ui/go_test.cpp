@@ -14,12 +14,6 @@
 namespace nimbrel::test {
 namespace {
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
-}
-
 // A whole theme (headers, global block and 4096 cell blocks) is far longer than this.
 constexpr qint64 kSomeTheme = 64 * 64 * 16;
 const QByteArray kOldTheme = "an earlier theme";

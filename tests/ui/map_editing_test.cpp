@@ -2,15 +2,12 @@
 // it, driven through the window's own widgets.
 
 #include <QCheckBox>
-#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
-#include <QUrl>
 #include <QWheelEvent>
 #include <set>
 
@@ -73,18 +70,7 @@ class MapEditingTest : public UiTest {
     }
 
     // Drags a file over a preview and drops it; true when the preview took the drag.
-    bool Drop(int map, const QString& path) {
-        MapPreview* preview = Preview(map);
-        QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(preview, &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(preview, &drop);
-        return drop.isAccepted();
-    }
+    bool Drop(int map, const QString& path) { return DropFile(Preview(map), path); }
 
     WeatherMap Map(int map) const {
         const MapSet maps = form_->Maps();

@@ -31,6 +31,12 @@ std::string FolderAsFileReason();
 
 // The whole file; empty when it cannot be read.
 QByteArray ReadAll(const QString& path);
+// Puts `bytes` in the file, replacing what it held.
+void WriteAll(const QString& path, const QByteArray& bytes);
+
+// Drags one file of this computer over `widget` and drops it at (100, 100), as a file manager
+// does; true when the drop was taken.
+bool DropFile(QWidget* widget, const QString& path);
 
 // Writes the three test source bitmaps into `folder`.
 void WriteSourceBitmaps(const QString& folder);

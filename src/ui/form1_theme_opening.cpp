@@ -1,0 +1,60 @@
+// The main window opens a theme again: a theme file dropped on it or chosen with Ctrl+O fills
+// the three maps (one step back), the sliders, the boxes and the texts, through the same
+// extraction that `nimbrel-cli extract` uses.
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QShortcut>
+#include <exception>
+#include <optional>
+
+#include "host/theme_opening.h"
+#include "ui/form1.h"
+#include "ui/map_preview.h"
+
+namespace nimbrel {
+
+void Form1::SetUpThemeOpening() {
+    setAcceptDrops(true);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+            &Form1::AskForTheme);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    // Off the previews only a theme is taken; a picture has its preview to go to.
+    const std::optional<QString> path = DroppedFile(*event);
+    if (path && IsThemeFile(*path)) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = DroppedFile(*event);
+    if (!path || !IsThemeFile(*path)) return;
+    event->acceptProposedAction();
+    OpenTheme(*path);
+}
+
+void Form1::AskForTheme() {
+    const QString folder = QString::fromStdString(program_folder_);
+    const QString path =
+        choose_open_file_ ? choose_open_file_(folder)
+                          : QFileDialog::getOpenFileName(this, QStringLiteral("Open a theme"),
+                                                         folder, QStringLiteral("Themes (*.wtb)"));
+    if (!path.isEmpty()) OpenTheme(path);
+}
+
+void Form1::OpenTheme(const QString& path) {
+    ExtractedTheme theme;
+    try {
+        theme = ExtractThemeFile(path.toStdString());
+    } catch (const std::exception& error) {
+        // Names the file and what is wrong with it; nothing has changed.
+        show_message_(QMessageBox::Warning, QString::fromStdString(error.what()));
+        return;
+    }
+    document_.ChangeAll(theme.maps, QStringLiteral("theme"));
+    ApplySettings(theme.settings);
+}
+
+}  // namespace nimbrel
