@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "host/registry.h"
 #include "host/settings_file.h"
+#include "host/theme_opening.h"
 #include "theme/theme_reader.h"
 
 namespace nimbrel::fuzz {
@@ -46,6 +49,61 @@ inline std::string CheckSettingsFile(const std::string& path, const std::string&
     ThemeSettings reloaded;
     if (const auto message = LoadSettings(copy, reloaded)) return "the saved copy: " + *message;
     if (!(reloaded == loaded)) return "the saved copy loads other settings";
+    return {};
+}
+
+// An input of the extraction's fuzz target: the descriptor's bytes, a zero byte, then the theme's
+// bytes. Without a zero byte the whole input is the theme, with no descriptor beside it.
+struct ExtractionInput {
+    std::optional<std::string_view> descriptor;
+    std::string_view theme;
+};
+
+inline ExtractionInput SplitExtractionInput(std::string_view input) {
+    const std::size_t zero = input.find('\0');
+    if (zero == std::string_view::npos) return {std::nullopt, input};
+    return {input.substr(0, zero), input.substr(zero + 1)};
+}
+
+// The seed the extraction tries: that of make_theme_seed's theme, so that its search runs through.
+inline constexpr std::uint64_t kExtractionSeed = 2004;
+
+// The theme at `theme_path` (of `size` bytes, its descriptor beside it or not) opens for editing
+// as maps of greys and settings that the controls can hold, with texts that stay one line each in
+// nb.ini; or it is reported as damaged at an offset within it, naming the file.
+inline std::string CheckThemeExtraction(const std::string& theme_path, std::size_t size) {
+    try {
+        const ExtractedTheme theme = ExtractThemeFile(theme_path, kExtractionSeed);
+        if (!(ClampToControls(theme.settings) == theme.settings)) {
+            return "a slider beyond its control's range";
+        }
+        ThemeSettings settings = theme.settings;
+        for (const std::int16_t* box : Checks(settings)) {
+            if (*box != 0 && *box != 1) return "a check box neither clear nor checked";
+        }
+        for (const std::string* text :
+             {&settings.file_name, &settings.title, &settings.description}) {
+            if (text->find_first_of("\r\n") != std::string::npos) return "a text of two lines";
+        }
+        for (const WeatherMap* map :
+             {&theme.maps.clouds, &theme.maps.cloud_height, &theme.maps.visibility}) {
+            for (int y = 0; y < WeatherMap::kSize; ++y) {
+                for (int x = 0; x < WeatherMap::kSize; ++x) {
+                    if (map->At(x, y) != (map->At(x, y) & 0xFFu) * 0x010101u) {
+                        return "a map colour that is no grey";
+                    }
+                }
+            }
+        }
+        if (theme.remade_exactly && !theme.inputs_exact) return "remade from inexact inputs";
+    } catch (const DamagedThemeError& error) {
+        if (error.path() != theme_path)
+            return std::string("an error naming another file: ") + error.what();
+        if (error.offset() > size) {
+            return "an error at offset " + std::to_string(error.offset()) + " of " +
+                   std::to_string(size) + " bytes: " + error.what();
+        }
+    }
     return {};
 }
 

@@ -1,16 +1,18 @@
 // Writes a complete, valid theme for the theme reader's seed corpus, made by the weather model
-// from fixed maps, settings and seed, so that the fuzzer starts from a file that reads through.
-//   make_theme_seed OUT.wtb
+// from fixed maps, settings and seed, so that the fuzzer starts from a file that reads through; and
+// for the extraction the same theme behind a descriptor and a zero byte (SplitExtractionInput).
+//   make_theme_seed OUT.wtb [OUT_EXTRACTION.bin]
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "theme/generation.h"
 #include "theme/random_source.h"
 #include "theme/theme_run.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_theme_seed OUT.wtb\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_theme_seed OUT.wtb [OUT_EXTRACTION.bin]\n");
         return 2;
     }
     // Diagonal grey ramps, so that blocks with one, two and three cloud layers all occur.
@@ -33,11 +35,17 @@ int main(int argc, char** argv) {
     nimbrel::GenerationState state = nimbrel::BeginGeneration(settings, random);
     const nimbrel::ThemeBytes theme = nimbrel::BuildTheme(maps, settings, state, random);
 
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(theme.view().data(), static_cast<std::streamsize>(theme.size));
-    if (!out.flush()) {
-        std::fprintf(stderr, "make_theme_seed: cannot write %s\n", argv[1]);
-        return 1;
+    const std::string descriptor =
+        "[Main]\r\nTitle = \"F\xF6hn\"\r\nDescription = \"Gusts\"\r\nVersion = 9.00\r\n";
+    for (int i = 1; i < argc; ++i) {
+        std::ofstream out(argv[i], std::ios::binary | std::ios::trunc);
+        if (i == 2)
+            out.write(descriptor.data(), static_cast<std::streamsize>(descriptor.size() + 1));
+        out.write(theme.view().data(), static_cast<std::streamsize>(theme.size));
+        if (!out.flush()) {
+            std::fprintf(stderr, "make_theme_seed: cannot write %s\n", argv[i]);
+            return 1;
+        }
     }
     return 0;
 }

@@ -93,6 +93,15 @@ const KeptInputs kKeptInputs[] = {
          fs::copy_file(input, scratch / "system.reg", fs::copy_options::overwrite_existing);
          return fuzz::CheckRegistryFile(scratch.string());
      }},
+    {"theme_extraction",
+     [](const fs::path& input, const fs::path& scratch) {
+         const std::string bytes = ReadBytes(input);
+         const fuzz::ExtractionInput parts = fuzz::SplitExtractionInput(bytes);
+         WriteBytes(scratch / "theme.wtb", std::string(parts.theme));
+         fs::remove(scratch / "theme.wt");
+         if (parts.descriptor) WriteBytes(scratch / "theme.wt", std::string(*parts.descriptor));
+         return fuzz::CheckThemeExtraction((scratch / "theme.wtb").string(), parts.theme.size());
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fuzzed, KeptInput, ::testing::ValuesIn(kKeptInputs),
