@@ -2,6 +2,7 @@
 // the three maps (one step back), the sliders, the boxes and the texts, through the same
 // extraction that `nimbrel-cli extract` uses.
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -55,6 +56,13 @@ void Form1::OpenTheme(const QString& path) {
     }
     document_.ChangeAll(theme.maps, QStringLiteral("theme"));
     ApplySettings(theme.settings);
+    if (!theme.inputs_exact) {
+        show_message_(QMessageBox::Information,
+                      QStringLiteral("%1 holds blocks the weather model does not make from any "
+                                     "maps and settings (another program's theme, or one changed "
+                                     "by hand). The window shows the nearest maps and settings.")
+                          .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 }  // namespace nimbrel

@@ -9,8 +9,13 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <cstdint>
+#include <span>
+#include <vector>
 
+#include "theme/format.h"
 #include "theme/generation.h"
+#include "theme/theme_reader.h"
 #include "theme/theme_run.h"
 #include "ui/map_preview.h"
 #include "ui_harness.h"
@@ -203,6 +208,34 @@ TEST_F(ThemeOpeningTest, DamagedThemeIsNamedAndChangesNothing) {
         EXPECT_EQ(form_->UndoStack().count(), 0);
         EXPECT_FALSE(Child<QPushButton>("Command1")->isEnabled());
     }
+}
+
+// A theme no run makes (changed by hand: every cell at 45 degrees, beyond any average temperature
+// and its variation) opens as the nearest maps and settings, and the pilot is told so.
+TEST_F(ThemeOpeningTest, ThemeChangedByHandOpensWithAWord) {
+    const QByteArray made = ReadAll(WriteStormTheme());
+    ThemeContents theme =
+        ReadTheme(std::span(reinterpret_cast<const std::uint8_t*>(made.constData()),
+                            static_cast<std::size_t>(made.size())));
+    std::vector<std::uint8_t> bytes(kMaxThemeFileSize);
+    std::uint8_t* out = EncodeFirstHeader(bytes.data());
+    out = EncodeWeatherBlock(out, theme.global);
+    out = EncodeGridHeader(out);
+    for (ThemeCell& cell : theme.cells) {
+        cell.block.temperature = 45;
+        out = EncodeWeatherBlock(out, cell.block);
+    }
+    const QString changed = themes_.filePath("changed.wtb");
+    WriteAll(changed, QByteArray(reinterpret_cast<const char*>(bytes.data()), out - bytes.data()));
+
+    StartForm();
+    ASSERT_TRUE(DropFile(Child<MapPreview>("Picture21"), changed));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].first, QMessageBox::Information);
+    EXPECT_TRUE(messages_[0].second.contains("changed.wtb")) << messages_[0].second.toStdString();
+    EXPECT_EQ(form_->Maps().clouds, Grey(214, 49, false));
+    EXPECT_EQ(Child<QLineEdit>("Text1")->text(), "changed");
+    EXPECT_EQ(form_->UndoStack().count(), 1);
 }
 
 // Off the previews only a theme is taken: a picture dropped on a label is refused there.
