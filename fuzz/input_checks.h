@@ -40,15 +40,19 @@ inline std::string CheckThemeReader(std::span<const std::uint8_t> bytes) {
 // comes back unchanged when saved to `copy` and loaded again.
 inline std::string CheckSettingsFile(const std::string& path, const std::string& copy) {
     ThemeSettings loaded;
-    if (const auto message = LoadSettings(path, loaded)) {
+    Thumbnail thumbnail = Thumbnail::Template;
+    if (const auto message = LoadSettings(path, loaded, &thumbnail)) {
         if (message->find(path) == std::string::npos)
             return "a message without the file: " + *message;
         return {};
     }
-    SaveSettings(copy, loaded);
+    SaveSettings(copy, loaded, thumbnail);
     ThemeSettings reloaded;
-    if (const auto message = LoadSettings(copy, reloaded)) return "the saved copy: " + *message;
+    Thumbnail thumbnail_reloaded = Thumbnail::Template;
+    if (const auto message = LoadSettings(copy, reloaded, &thumbnail_reloaded))
+        return "the saved copy: " + *message;
     if (!(reloaded == loaded)) return "the saved copy loads other settings";
+    if (thumbnail_reloaded != thumbnail) return "the saved copy loads another thumbnail";
     return {};
 }
 

@@ -23,6 +23,7 @@
 #include "pictures/bitmap_loader.h"
 #include "pictures/source_folder.h"
 #include "pictures/source_picture.h"
+#include "pictures/thumbnail.h"
 #include "settings_options.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
@@ -93,7 +94,8 @@ std::optional<std::string> DescriptorText(const QCommandLineParser& parser, cons
     return text;
 }
 
-ThemeSettings ReadSettings(const QCommandLineParser& parser) {
+// The settings, and the thumbnail's choice that a settings file may keep beside them.
+ThemeSettings ReadSettings(const QCommandLineParser& parser, Thumbnail& thumbnail) {
     ThemeSettings settings;
     if (parser.isSet(QStringLiteral("settings"))) {
         const QString file = parser.value(QStringLiteral("settings"));
@@ -101,7 +103,7 @@ ThemeSettings ReadSettings(const QCommandLineParser& parser) {
         // LoadSettings passes over a missing file as the window does at its first start; a file
         // named on the command line is meant to be there, and meant to be used whole.
         RequireOrdinaryFile(path, "cannot read settings file");
-        if (const std::optional<std::string> message = LoadSettings(path, settings)) {
+        if (const std::optional<std::string> message = LoadSettings(path, settings, &thumbnail)) {
             throw std::runtime_error(*message);
         }
     }
@@ -112,6 +114,16 @@ ThemeSettings ReadSettings(const QCommandLineParser& parser) {
 // "FS9//Weather" inside, which is the same folder.
 std::string ShownPath(const std::string& path) {
     return Utf8(QDir::toNativeSeparators(QDir::cleanPath(QString::fromStdString(path))));
+}
+
+std::optional<Thumbnail> ParseThumbnail(const QCommandLineParser& parser) {
+    const QString option = QStringLiteral("thumbnail");
+    if (!parser.isSet(option)) return std::nullopt;
+    const QString kind = parser.value(option);
+    if (kind == QLatin1String("template")) return Thumbnail::Template;
+    if (kind == QLatin1String("drawn")) return Thumbnail::Drawn;
+    throw UsageError("--thumbnail takes \"template\" or \"drawn\", not \"" + Utf8(kind) + "\"",
+                     kCommand);
 }
 
 MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
@@ -181,6 +193,12 @@ int RunGenerate(const QStringList& arguments) {
          QStringLiteral("D")},
         {QStringLiteral("no-companions"),
          QStringLiteral("Write the theme file only, without descriptor and thumbnail.")},
+        {QStringLiteral("thumbnail"),
+         QStringLiteral("The thumbnail NAME.bmp: \"template\", a copy of Muster.bmp, or \"drawn\", "
+                        "the theme's clouds as render draws them (precipitation and thunderstorms "
+                        "marked) in the size of Muster.bmp, as a 24-bit BMP (default: the settings "
+                        "file's choice, else template)."),
+         QStringLiteral("KIND")},
         {QStringLiteral("no-clobber"),
          QStringLiteral("Leave an existing theme of that name alone and fail (exit 1) instead of "
                         "replacing it.")},
@@ -215,13 +233,16 @@ int RunGenerate(const QStringList& arguments) {
     const std::optional<std::string> title = DescriptorText(parser, "title");
     const std::optional<std::string> description = DescriptorText(parser, "description");
     const SettingsOptions setting_options = SettingsOptions::Read(parser);
+    const std::optional<Thumbnail> thumbnail_option = ParseThumbnail(parser);
     const bool seeded = parser.isSet(QStringLiteral("seed"));
     const std::uint64_t seed =
         seeded ? ParseSeed(parser.value(QStringLiteral("seed")), kCommand) : ClockSeed();
     if (!seeded) PrintToStdout("seed: " + std::to_string(seed) + "\n");
 
     SeededRandom random(seed);
-    ThemeSettings settings = ReadSettings(parser);
+    Thumbnail thumbnail = Thumbnail::Template;
+    ThemeSettings settings = ReadSettings(parser, thumbnail);
+    thumbnail = thumbnail_option.value_or(thumbnail);
     setting_options.ApplyTo(settings);
     const MapSet maps = MakeMaps(parser, random);
 
@@ -254,6 +275,7 @@ int RunGenerate(const QStringList& arguments) {
     order.companions = companions;
     order.title = title.value_or(settings.title);
     order.description = description.value_or(settings.description);
+    if (thumbnail == Thumbnail::Drawn) order.draw_thumbnail = DrawThumbnail;
     MakeTheme(maps, settings, order, random);
     PrintToStdout("wrote " + ShownPath(order.target) + "\n");
     if (const std::string note = DivertedThemeNote(place); !note.empty()) {

@@ -1,10 +1,13 @@
 #include "host/companion_files.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "host/file_system.h"
 #include "host/text_codec.h"
+#include "theme/file_error.h"
 
 namespace nimbrel {
 
@@ -32,7 +35,8 @@ bool SamePath(std::string_view a, std::string_view b) {
 }  // namespace
 
 void WriteCompanionFiles(const std::string& target_path, const std::string& program_folder,
-                         const std::string& title, const std::string& description) {
+                         const std::string& title, const std::string& description,
+                         const ThumbnailDrawer& draw_thumbnail) {
     const std::string descriptor_path = ReplaceEnd(target_path, 3, "wt");
     const std::string descriptor = "[Main]\r\nTitle = \"" + title + "\"\r\nDescription = \"" +
                                    description + "\"\r\nVersion = 9.00\r\n";
@@ -50,9 +54,21 @@ void WriteCompanionFiles(const std::string& target_path, const std::string& prog
     const LocalDateTime last_write = LocalNow();
     SetFileTimes(template_path, creation, last_access, last_write);
 
-    const std::string picture = ReadFileBytes(template_path, "cannot read thumbnail template");
-    // A theme named after the template has the template itself as thumbnail: it stays as it is.
-    if (SamePath(thumbnail_path, template_path)) return;
+    std::string picture = ReadFileBytes(template_path, "cannot read thumbnail template");
+    // A theme named after the template has the template itself as thumbnail: it stays as it is,
+    // so that every later theme still finds it.
+    if (SamePath(thumbnail_path, template_path) || SameFile(thumbnail_path, template_path)) return;
+    if (draw_thumbnail) {
+        const std::string theme_bytes = ReadFileBytes(target_path, "cannot read theme file");
+        ThemeContents theme;
+        try {
+            theme = ReadTheme(std::span(reinterpret_cast<const std::uint8_t*>(theme_bytes.data()),
+                                        theme_bytes.size()));
+        } catch (const ThemeFormatError& error) {
+            throw FileError("cannot read theme file", target_path, error.what());
+        }
+        picture = draw_thumbnail(theme, template_path, picture);
+    }
     WriteFileReplacing(thumbnail_path, picture, "cannot write thumbnail");
 }
 

@@ -24,6 +24,11 @@ inline constexpr std::string_view kPathSeparator = "/";
 // other case, also when the folder does not exist.
 bool FileExists(const std::string& path);
 
+// True when both paths name one existing file, however they are spelled: relative or absolute,
+// through links, in another letter case where the file system ignores it. False when either is
+// missing or cannot be looked at.
+bool SameFile(const std::string& a, const std::string& b);
+
 // The folder that holds the running program's executable, without a trailing separator.
 std::string ProgramFolder();
 

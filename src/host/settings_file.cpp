@@ -19,6 +19,7 @@ namespace nimbrel {
 namespace {
 
 constexpr int kLineCount = 14;
+constexpr std::string_view kDrawnThumbnail = "drawn";
 
 std::string NumberForm(std::int32_t value) {
     // Built in place: GCC 12's -O3 warns (-Wrestrict) about the prepended copy.
@@ -132,7 +133,7 @@ std::string SettingsPath() {
     return ProgramFile("nb.ini");
 }
 
-void SaveSettings(const std::string& path, const ThemeSettings& settings) {
+void SaveSettings(const std::string& path, const ThemeSettings& settings, Thumbnail thumbnail) {
     ThemeSettings values = settings;
     std::string text;
     for (const std::int32_t* slider : Sliders(values)) text += NumberForm(*slider) + "\r\n";
@@ -140,10 +141,12 @@ void SaveSettings(const std::string& path, const ThemeSettings& settings) {
     for (const std::string* box : {&values.file_name, &values.title, &values.description}) {
         text += Utf8ToWindows1252(*box) + "\r\n";
     }
+    if (thumbnail == Thumbnail::Drawn) text += std::string(kDrawnThumbnail) + "\r\n";
     WriteFileReplacing(path, text, "cannot write settings file");
 }
 
-std::optional<std::string> LoadSettings(const std::string& path, ThemeSettings& settings) {
+std::optional<std::string> LoadSettings(const std::string& path, ThemeSettings& settings,
+                                        Thumbnail* thumbnail) {
     if (!FileExists(path)) return std::nullopt;
     std::string bytes;
     try {
@@ -166,7 +169,12 @@ std::optional<std::string> LoadSettings(const std::string& path, ThemeSettings& 
             problem = kEnded;
         }
     }
-    if (!problem) return std::nullopt;
+    if (!problem) {
+        if (thumbnail) {
+            *thumbnail = lines.Next() == kDrawnThumbnail ? Thumbnail::Drawn : Thumbnail::Template;
+        }
+        return std::nullopt;
+    }
 
     const std::string number = std::to_string(line_number);
     const std::string skipped = line_number == kLineCount

@@ -14,7 +14,8 @@ void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeOrd
     HostThemeFileOps files(order.replace);
     WriteThemeFile(maps, settings, order.target, state, random, files);
     if (order.companions) {
-        WriteCompanionFiles(order.target, order.program_folder, order.title, order.description);
+        WriteCompanionFiles(order.target, order.program_folder, order.title, order.description,
+                            order.draw_thumbnail);
     }
 }
 

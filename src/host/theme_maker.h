@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "host/companion_files.h"
 #include "theme/random_source.h"
 #include "theme/theme_settings.h"
 #include "theme/weather_map.h"
@@ -22,6 +23,8 @@ struct ThemeOrder {
     // Whether a theme already there is replaced. Without, it is left whole and the run fails,
     // also when it appears only while the theme is being written.
     bool replace = true;
+    // Draws the thumbnail from the theme; without, the thumbnail is the template as it is.
+    ThumbnailDrawer draw_thumbnail = {};
 };
 
 // Makes a theme as GO does, for the window and the command-line tool alike: draws the run's start

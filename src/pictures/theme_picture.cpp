@@ -178,14 +178,15 @@ class Painter {
     int cell_size_;
 };
 
-void DrawClouds(Painter& p, const ThemeContents& theme) {
-    const ThemePanel panel = ThemePanel::Clouds;
-    p.Heading(panel, QStringLiteral("Clouds (lowest layer)"));
-    p.Cells(theme, panel, CloudColour);
-    // Marks in quarters of the cell, so the cloud colour stays readable in the upper left.
-    const int half = std::max(1, p.cell_size() / 2);
+// The clouds of every cell, each in the box `box_of(x, y)` gives: the colour of its lowest layer,
+// and marks in quarters of the box, so the cloud colour stays readable in the upper left.
+template <class BoxOf>
+void DrawCloudCells(QPainter& painter, const ThemeContents& theme, BoxOf box_of) {
     for (const ThemeCell& cell : theme.cells) {
-        const QRect box = PanelCell(panel, cell.x, cell.y, p.cell_size());
+        const QRect box = box_of(cell.x, cell.y);
+        if (box.isEmpty()) continue;
+        painter.fillRect(box, QColor(CloudColour(cell.block)));
+        if (box.width() < 2 || box.height() < 2) continue;  // no room for a quarter
         std::int32_t precip = PRECIPITATION_NONE;
         bool thunderstorm = false;
         for (const CloudLayer& layer : cell.block.clouds) {
@@ -193,14 +194,24 @@ void DrawClouds(Painter& p, const ThemeContents& theme) {
             if (precip == PRECIPITATION_NONE && layer.type != CLOUDS_CIRRUS) precip = layer.precip;
             thunderstorm = thunderstorm || layer.type == CLOUDS_THUNDERSTORM;
         }
+        const int half_width = box.width() / 2;
+        const int half_height = box.height() / 2;
         if (precip != PRECIPITATION_NONE) {
-            p.painter().fillRect(box.x(), box.y() + half, half, half,
-                                 QColor(precip == PRECIPITATION_SNOW ? kSnowMark : kRainMark));
+            painter.fillRect(box.x(), box.y() + half_height, half_width, half_height,
+                             QColor(precip == PRECIPITATION_SNOW ? kSnowMark : kRainMark));
         }
         if (thunderstorm) {
-            p.painter().fillRect(box.x() + half, box.y(), half, half, QColor(kThunderstormMark));
+            painter.fillRect(box.x() + half_width, box.y(), half_width, half_height,
+                             QColor(kThunderstormMark));
         }
     }
+}
+
+void DrawClouds(Painter& p, const ThemeContents& theme) {
+    const ThemePanel panel = ThemePanel::Clouds;
+    p.Heading(panel, QStringLiteral("Clouds (lowest layer)"));
+    DrawCloudCells(p.painter(), theme,
+                   [&p, panel](int x, int y) { return PanelCell(panel, x, y, p.cell_size()); });
     p.Frame(panel);
     p.LegendRow(panel, 0,
                 {{kClearSky, QStringLiteral("none")},
@@ -356,6 +367,21 @@ QRgb TemperatureColour(double temperature) {
     return Ramp(
         temperature,
         {{kColdest, qRgb(36, 70, 190)}, {0, qRgb(236, 236, 240)}, {kWarmest, qRgb(200, 40, 30)}});
+}
+
+QImage RenderCloudsPicture(const ThemeContents& theme, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(kClearSky);
+    QPainter painter(&image);
+    // Cell x covers the columns from x * width / 64 up to the next cell's, so the cells share out
+    // a width that 64 does not divide.
+    DrawCloudCells(painter, theme, [size](int x, int y) {
+        const auto edge = [](int cell, int length) { return cell * length / kGridSize; };
+        const int left = edge(x, size.width());
+        const int top = edge(y, size.height());
+        return QRect(left, top, edge(x + 1, size.width()) - left, edge(y + 1, size.height()) - top);
+    });
+    return image;
 }
 
 QImage RenderThemePicture(const ThemeContents& theme, const QString& title, int cell_size) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 
 #include "theme/format.h"
@@ -24,6 +25,10 @@ inline constexpr int kMaxPictureCellSize = 32;
 
 // Draws the theme with `cell_size` pixels per cell (kMinPictureCellSize..kMaxPictureCellSize).
 QImage RenderThemePicture(const ThemeContents& theme, const QString& title, int cell_size);
+
+// The clouds panel alone, its 64 x 64 cells stretched over the whole picture of `size` pixels,
+// without heading, frame or legend: the theme at thumbnail size.
+QImage RenderCloudsPicture(const ThemeContents& theme, QSize size);
 
 // Where cell (x, y) of a panel lies in the picture.
 QRect PanelCell(ThemePanel panel, int x, int y, int cell_size);

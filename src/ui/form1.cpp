@@ -22,6 +22,7 @@
 #include "host/virtual_store.h"
 #include "pictures/bitmap_loader.h"
 #include "pictures/source_folder.h"
+#include "pictures/thumbnail.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "ui/dialogs.h"
@@ -43,6 +44,7 @@ enum class Kind {
     OptionButton,
     PushButton,
     CheckBox,
+    ThumbnailBox,
     Slider,
     TextBox
 };
@@ -98,6 +100,8 @@ constexpr Control kControls[] = {
     {"Text2", Kind::TextBox, "", 312, 472, 155, 19, 1},
     {"Label12", Kind::Label, "Description", 184, 504, 153, 14},
     {"Text3", Kind::TextBox, "", 176, 520, 521, 19, 2},
+    // Below the texts GO writes into the theme's files, where the window has room.
+    {"Check5", Kind::ThumbnailBox, "Thumbnail drawn from the clouds", 176, 552, 241, 17},
     // Below the description, clear of the other controls: opens "Theme preview".
     {"Command2", Kind::PushButton, "Preview", 616, 552, 81, 25, 1},
 };
@@ -194,6 +198,14 @@ QList<QWidget*> Form1::BuildControls() {
                 widget = checks_[c.slot];
                 texts.append(widget);
                 break;
+            case Kind::ThumbnailBox:
+                thumbnail_ = new QCheckBox(text, this);
+                thumbnail_->setToolTip(QStringLiteral(
+                    "GO writes the theme's thumbnail as a picture of its clouds instead of a copy "
+                    "of Muster.bmp"));
+                widget = thumbnail_;
+                texts.append(widget);
+                break;
             case Kind::Slider: {
                 auto* slider = new QSlider(Qt::Horizontal, this);
                 slider->setRange(kSliderRanges[c.slot].minimum, kSliderRanges[c.slot].maximum);
@@ -265,7 +277,9 @@ std::string Form1::SettingsFile() const {
 void Form1::LoadStep() {
     ThemeSettings settings = Settings();
     try {
-        settings_problem_ = LoadSettings(SettingsFile(), settings);
+        Thumbnail thumbnail = Thumbnail::Template;
+        settings_problem_ = LoadSettings(SettingsFile(), settings, &thumbnail);
+        thumbnail_->setChecked(thumbnail == Thumbnail::Drawn);
     } catch (const std::exception& error) {
         settings_problem_ = error.what();
     }
@@ -375,9 +389,11 @@ void Form1::GenerateTheme() {
     // One snapshot: the window is disabled for the whole run, so nothing could change anyway.
     const ThemeSettings settings = Settings();
     const MapSet maps = Maps();
+    const Thumbnail thumbnail = thumbnail_->isChecked() ? Thumbnail::Drawn : Thumbnail::Template;
     try {
-        const ThemeOrder order{place_.target, program_folder_, true, settings.title,
-                               settings.description};
+        ThemeOrder order{place_.target, program_folder_, true, settings.title,
+                         settings.description};
+        if (thumbnail == Thumbnail::Drawn) order.draw_thumbnail = DrawThumbnail;
         MakeTheme(maps, settings, order, random_, [this] {
             // The run keeps the thread until the program ends, so the wait window is drawn now.
             form3_ = std::make_unique<Form3>();
@@ -385,7 +401,7 @@ void Form1::GenerateTheme() {
             repaint();
             setEnabled(false);
         });
-        SaveSettings(SettingsFile(), settings);
+        SaveSettings(SettingsFile(), settings, thumbnail);
     } catch (const std::exception& error) {
         Fail(error);
         return;

@@ -151,6 +151,8 @@ class Form1 : public QWidget {
     QPushButton* go_ = nullptr;
     QPushButton* preview_button_ = nullptr;
     ThemePreview* theme_preview_ = nullptr;
+    // Check5: GO draws the thumbnail from the theme instead of copying the template.
+    QCheckBox* thumbnail_ = nullptr;
     QLineEdit* file_name_ = nullptr;
 
     ChooseSaveFile choose_save_file_;

@@ -17,7 +17,9 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -779,6 +781,174 @@ TEST_F(CliTest, RenderDrawsTheThemeAndRefusesADamagedOne) {
 #ifndef _WIN32
 // Beyond the file-size limit a write fails with EFBIG; the program reports it like any write
 // error instead of being ended by SIGXFSZ, and removes its temporary file.
+// A 64 x 64 clouds map for --clouds-map: `grey_at(x)` gives the grey of each column.
+QString WriteCloudsMap(const QString& path, const std::function<int(int x)>& grey_at) {
+    QImage map(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const int grey = grey_at(x);
+            map.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    EXPECT_TRUE(map.save(path));
+    return path;
+}
+
+std::uint32_t LittleEndian32(const QByteArray& bytes, int offset) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// The drawn thumbnail is the clouds panel of `render` in the template's size and BMP form:
+// a clear sky and a cumulus deck give different pictures in the panel's colours.
+TEST_F(CliTest, DrawnThumbnailShowsTheCloudsInTheTemplatesForm) {
+    const QByteArray templ = ReadAll(ProgramFolderFile(QStringLiteral("Muster.bmp")));
+    ASSERT_GE(templ.size(), 54);
+    // The template's form: a 14-byte file header, a 40-byte info header, 24 bits, no compression.
+    ASSERT_EQ(LittleEndian32(templ, 14), 40u);
+    ASSERT_EQ(static_cast<unsigned char>(templ[28]), 24);
+    ASSERT_EQ(LittleEndian32(templ, 30), 0u);
+    const int width = static_cast<int>(LittleEndian32(templ, 18));
+    const int height = static_cast<int>(LittleEndian32(templ, 22));
+
+    const struct {
+        const char* name;
+        int grey;
+        QStringList options;
+        QRgb upper_left, upper_right, lower_left;  // of the cell in the picture's top-left corner
+    } cases[] = {
+        {"clear", 0, {}, qRgb(168, 204, 236), qRgb(168, 204, 236), qRgb(168, 204, 236)},
+        {"cumulus", 214, {}, qRgb(152, 144, 104), qRgb(152, 144, 104), qRgb(152, 144, 104)},
+        // Every stratus cell has a thunderstorm above it; snow falls at -20 degrees from the
+        // first cell on, as the global block brings it (the global block always does at 10).
+        {"stratus",
+         90,
+         {QStringLiteral("--thunderstorms"), QStringLiteral("10"),
+          QStringLiteral("--precipitation"), QStringLiteral("10"), QStringLiteral("--temperature"),
+          QStringLiteral("-20"), QStringLiteral("--same-temperature")},
+         qRgb(104, 110, 128),
+         qRgb(235, 40, 40),
+         qRgb(255, 255, 255)},
+    };
+    std::vector<QByteArray> pictures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QLatin1String(c.name);
+        const QString map =
+            WriteCloudsMap(Out(name + QStringLiteral("-map.png")), [&c](int) { return c.grey; });
+        const Result result =
+            Generate(Out(name + QStringLiteral(".wtb")), QStringLiteral("5"),
+                     QStringList{QStringLiteral("--companions"), QStringLiteral("--thumbnail"),
+                                 QStringLiteral("drawn"), QStringLiteral("--clouds-map"), map} +
+                         c.options);
+        ASSERT_EQ(result.exit_code, 0) << Describe(result);
+        const QByteArray thumbnail = ReadAll(Out(name + QStringLiteral(".bmp")));
+        // Header for header the template's: same size, same form, same resolution.
+        EXPECT_EQ(thumbnail.size(), templ.size());
+        EXPECT_EQ(thumbnail.left(54), templ.left(54));
+
+        const QImage picture = QImage::fromData(thumbnail, "BMP");
+        ASSERT_EQ(picture.size(), QSize(width, height));
+        EXPECT_EQ(picture.pixel(0, 0), c.upper_left);
+        EXPECT_EQ(picture.pixel(width / 64 - 1, height / 64 - 1), c.upper_left);
+        EXPECT_EQ(picture.pixel(width / 64 - 1, 0), c.upper_right);
+        EXPECT_EQ(picture.pixel(0, height / 64 - 1), c.lower_left);
+        EXPECT_EQ(picture.pixel(width - 1, height - 1), c.upper_left) << "bottom-right corner";
+        pictures.push_back(thumbnail);
+    }
+    EXPECT_NE(pictures[0], pictures[1]);
+}
+
+// Quarter by quarter, each cell of the drawn thumbnail has the colours of the same cell in the
+// clouds panel of `render`: cloud colour, precipitation and thunderstorm marks.
+TEST_F(CliTest, DrawnThumbnailHasTheColoursOfTheRenderedCloudsPanel) {
+    const QString map = WriteCloudsMap(Out(QStringLiteral("bands.png")), [](int x) {
+        const int greys[] = {0, 40, 60, 90, 110, 140, 170, 214};  // none, stratus, cumulus
+        return greys[x / 8];
+    });
+    const QString theme = Out(QStringLiteral("bands.wtb"));
+    const Result result = Generate(
+        theme, QStringLiteral("21"),
+        {QStringLiteral("--companions"), QStringLiteral("--thumbnail"), QStringLiteral("drawn"),
+         QStringLiteral("--clouds-map"), map, QStringLiteral("--thunderstorms"),
+         QStringLiteral("4"), QStringLiteral("--precipitation"), QStringLiteral("3")});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    const QString rendered = Out(QStringLiteral("bands-render.png"));
+    ASSERT_EQ(
+        RunCli({QStringLiteral("render"), theme, QStringLiteral("--out"), rendered}).exit_code, 0);
+    const QImage panel(rendered);
+    const QImage thumbnail = QImage::fromData(ReadAll(Out(QStringLiteral("bands.bmp"))), "BMP");
+    ASSERT_FALSE(thumbnail.isNull());
+    const int cell_width = thumbnail.width() / 64;
+    const int cell_height = thumbnail.height() / 64;
+    ASSERT_GE(cell_width, 2) << "the template is too small for the marks";
+    ASSERT_GE(cell_height, 2);
+
+    std::set<QRgb> colours;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRect cell = PanelCell(ThemePanel::Clouds, x, y, 4);
+            for (const auto& [right, lower] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                const QRgb drawn = thumbnail.pixel(x * cell_width + right * (cell_width - 1),
+                                                   y * cell_height + lower * (cell_height - 1));
+                ASSERT_EQ(drawn, panel.pixel(cell.x() + right * 3, cell.y() + lower * 3))
+                    << "cell " << x << "," << y << " quarter " << right << "," << lower;
+                colours.insert(drawn);
+            }
+        }
+    }
+    // Clear sky, stratus 6 and 8 eighths, the four cumulus shades, rain and thunderstorms.
+    for (const QRgb colour : {qRgb(168, 204, 236), qRgb(150, 156, 168), qRgb(104, 110, 128),
+                              qRgb(242, 240, 226), qRgb(218, 214, 188), qRgb(188, 182, 150),
+                              qRgb(152, 144, 104), qRgb(30, 80, 220), qRgb(235, 40, 40)}) {
+        EXPECT_EQ(colours.count(colour), 1u) << std::hex << colour;
+    }
+}
+
+// The template stays the thumbnail unless a drawn one is asked for, on the command line or by
+// the settings file the window wrote.
+TEST_F(CliTest, ThumbnailIsTheTemplateUnlessDrawnIsChosen) {
+    const QByteArray templ = ReadAll(ProgramFolderFile(QStringLiteral("Muster.bmp")));
+    const QString drawn_settings = Out(QStringLiteral("drawn.ini"));
+    WriteAll(drawn_settings,
+             " 10000\r\n 0\r\n 0\r\n 20\r\n 1025\r\n 50\r\n 10\r\n"
+             " 1\r\n 1\r\n 0\r\n 0\r\nstorm\r\n\r\n\r\ndrawn\r\n");
+    const struct {
+        QStringList options;
+        bool drawn;
+    } cases[] = {
+        {{}, false},
+        {{QStringLiteral("--thumbnail"), QStringLiteral("template")}, false},
+        {{QStringLiteral("--settings"), drawn_settings}, true},
+        {{QStringLiteral("--settings"), drawn_settings, QStringLiteral("--thumbnail"),
+          QStringLiteral("template")},
+         false},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        const QString name = QStringLiteral("theme%1").arg(run++);
+        const Result result = Generate(Out(name + QStringLiteral(".wtb")), QStringLiteral("8"),
+                                       QStringList{QStringLiteral("--companions")} + c.options);
+        ASSERT_EQ(result.exit_code, 0) << Describe(result);
+        const QByteArray thumbnail = ReadAll(Out(name + QStringLiteral(".bmp")));
+        if (c.drawn) {
+            EXPECT_NE(thumbnail, templ);
+            EXPECT_EQ(thumbnail.size(), templ.size());
+        } else {
+            EXPECT_EQ(thumbnail, templ);
+        }
+    }
+    EXPECT_EQ(ReadAll(ProgramFolderFile(QStringLiteral("Muster.bmp"))), templ);
+
+    const Result usage = Generate(Out(QStringLiteral("x.wtb")), QStringLiteral("8"),
+                                  {QStringLiteral("--thumbnail"), QStringLiteral("painted")});
+    EXPECT_EQ(usage.exit_code, 2);
+    EXPECT_TRUE(usage.err.contains(QStringLiteral("--thumbnail"))) << usage.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Out(QStringLiteral("x.wtb"))));
+}
+
 TEST_F(CliTest, FileSizeLimitIsReportedAndLeavesNothingBehind) {
     RunSetup setup;
     setup.in_child = [] {

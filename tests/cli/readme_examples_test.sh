@@ -39,6 +39,8 @@ for f in storm.wtb storm.wt storm.bmp front.json; do
     [[ -s build/bin/$f ]] || fail "build/bin/$f was not made"
 done
 [[ -s home/front.wtb ]] || fail "~/front.wtb was not made"
+cmp -s home/front.bmp build/bin/Muster.bmp && fail "~/front.bmp is the template, not drawn"
+cmp -s build/bin/storm.bmp build/bin/Muster.bmp || fail "storm.bmp is not the template"
 grep -q 'storm is there already' "$work/out" || fail "--no-clobber replaced the existing theme"
 for f in clouds.png height.png visibility.png nb.ini; do
     [[ -s build/bin/front/$f && -s build/bin/front2/$f ]] || fail "extract did not write $f"

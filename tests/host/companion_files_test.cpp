@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "host/theme_maker.h"
 #include "scratch_folder.h"
 #include "theme/file_error.h"
 
@@ -122,6 +125,78 @@ TEST_F(CompanionFilesTest, TheTemplateTakesTheTimeOfTheRunWhenItCan) {
         }
         // The thumbnail is copied either way.
         EXPECT_EQ(ReadBytes(Themes("storm.bmp")), kTemplate);
+    }
+}
+
+// The drawn thumbnail comes from the theme file as it was written, in place of the template's
+// copy; the template is only read.
+TEST_F(CompanionFilesTest, DrawnThumbnailIsDrawnFromTheThemeWritten) {
+    ThemeOrder order{Themes("storm.wtb"), program_, false, "t", "d"};
+    MapSet maps;
+    maps.clouds.Fill(0xD6D6D6);  // grey 214: cumulus, 8/8
+    SeededRandom random(3);
+    MakeTheme(maps, ThemeSettings{}, order, random);
+
+    int calls = 0;
+    const ThumbnailDrawer drawer = [&](const ThemeContents& theme, const std::string& path,
+                                       std::string_view template_bytes) {
+        ++calls;
+        EXPECT_EQ(path, template_path_);
+        EXPECT_EQ(template_bytes, kTemplate);
+        EXPECT_EQ(theme.cells.size(), 4096u);
+        const bool all_cumulus =
+            std::all_of(theme.cells.begin(), theme.cells.end(), [](const ThemeCell& cell) {
+                return cell.block.clouds.size() == 2 &&
+                       cell.block.clouds[0].type == 9 /* cumulus */ &&
+                       cell.block.clouds[0].coverage == 8;
+            });
+        EXPECT_TRUE(all_cumulus);
+        return std::string("BM drawn picture");
+    };
+    WriteCompanionFiles(Themes("storm.wtb"), program_, "t", "d", drawer);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadBytes(Themes("storm.bmp")), "BM drawn picture");
+    EXPECT_EQ(ReadBytes(template_path_), kTemplate);
+
+    // A theme that does not read back is named, and the earlier thumbnail stays.
+    WriteBytes(Themes("storm.wtb"), "not a theme");
+    try {
+        WriteCompanionFiles(Themes("storm.wtb"), program_, "t", "d", drawer);
+        FAIL() << "a damaged theme was drawn";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), Themes("storm.wtb"));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(ReadBytes(Themes("storm.bmp")), "BM drawn picture");
+}
+
+// However the theme's path is spelled, a thumbnail that is the template itself is never drawn
+// over: every later theme still gets the template, and this theme shows it.
+TEST_F(CompanionFilesTest, ADrawnThumbnailNeverReplacesTheTemplate) {
+    std::vector<std::string> theme_paths = {
+        program_ + sep_ + "Muster.wtb",
+        program_ + sep_ + "." + sep_ + "Muster.wtb",
+        themes_ + sep_ + ".." + sep_ + "program" + sep_ + "Muster.wtb",
+    };
+#ifndef _WIN32  // links to folders need privileges on Windows
+    std::filesystem::create_directory_symlink(FsPath(program_), FsPath(folder_.File("linked")));
+    theme_paths.push_back(folder_.File("linked") + sep_ + "Muster.wtb");
+#endif
+    // The theme is there, so that only the template's guard keeps the drawing away.
+    SeededRandom random(3);
+    MakeTheme(MapSet{}, ThemeSettings{}, {theme_paths[0], program_, false, "t", "d"}, random);
+    for (const std::string& theme : theme_paths) {
+        SCOPED_TRACE(theme);
+        bool drawn = false;
+        WriteCompanionFiles(theme, program_, "t", "d",
+                            [&](const ThemeContents&, const std::string&, std::string_view) {
+                                drawn = true;
+                                return std::string("BM drawn picture");
+                            });
+        EXPECT_FALSE(drawn);
+        EXPECT_EQ(ReadBytes(template_path_), kTemplate);
+        EXPECT_EQ(ReadBytes(program_ + sep_ + "Muster.wt"),
+                  "[Main]\r\nTitle = \"t\"\r\nDescription = \"d\"\r\nVersion = 9.00\r\n");
     }
 }
 

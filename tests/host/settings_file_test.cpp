@@ -97,6 +97,51 @@ TEST_F(SettingsFileTest, ReadsBackWhatItSaved) {
     }
 }
 
+// The thumbnail's choice rides on a 15th line: a file with the template's choice is the fourteen
+// lines alone, and one with a drawn thumbnail keeps those fourteen lines as they were.
+TEST_F(SettingsFileTest, KeepsADrawnThumbnailOnAFifteenthLine) {
+    SaveSettings(path_, Stored(), Thumbnail::Template);
+    EXPECT_EQ(ReadBytes(path_), kStoredBytes);
+    SaveSettings(path_, Stored(), Thumbnail::Drawn);
+    EXPECT_EQ(ReadBytes(path_), kStoredBytes + "drawn\r\n");
+
+    const struct {
+        std::string fifteenth;
+        Thumbnail expected;
+    } cases[] = {
+        {"", Thumbnail::Template},  // fourteen lines
+        {"drawn\r\n", Thumbnail::Drawn},
+        {"drawn", Thumbnail::Drawn},  // the last line may end at the end of the file
+        {"drawn\nanything further\r\n", Thumbnail::Drawn},
+        {"template\r\n", Thumbnail::Template},
+        {"Drawn\r\n", Thumbnail::Template},
+        {" drawn\r\n", Thumbnail::Template},
+        {"\r\ndrawn\r\n", Thumbnail::Template},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fifteenth);
+        for (const Thumbnail before : {Thumbnail::Template, Thumbnail::Drawn}) {
+            ThemeSettings settings;
+            Thumbnail thumbnail = before;
+            WriteBytes(path_, kStoredBytes + c.fifteenth);
+            EXPECT_EQ(LoadSettings(path_, settings, &thumbnail), std::nullopt);
+            EXPECT_EQ(settings, Stored());
+            EXPECT_EQ(thumbnail, c.expected);
+        }
+        // A reader of the fourteen lines alone takes the same settings and no offence.
+        ThemeSettings settings;
+        EXPECT_EQ(Load(kStoredBytes + c.fifteenth, settings), std::nullopt);
+        EXPECT_EQ(settings, Stored());
+    }
+
+    // A file that fails before its end says nothing about the thumbnail.
+    Thumbnail thumbnail = Thumbnail::Drawn;
+    ThemeSettings settings;
+    WriteBytes(path_, StoredLines(13));
+    EXPECT_NE(LoadSettings(path_, settings, &thumbnail), std::nullopt);
+    EXPECT_EQ(thumbnail, Thumbnail::Drawn);
+}
+
 TEST_F(SettingsFileTest, TakesTheLongestNumberAtTheLineStart) {
     struct Case {
         std::string line;

@@ -74,6 +74,7 @@ TEST_F(Form1Test, ControlsSitAtTheirPlacesWithTheirTexts) {
         {"Text2", "QLineEdit", "", {312, 472, 155, 19}},
         {"Label12", "QLabel", "Description", {184, 504, 153, 14}},
         {"Text3", "QLineEdit", "", {176, 520, 521, 19}},
+        {"Check5", "QCheckBox", "Thumbnail drawn from the clouds", {176, 552, 241, 17}},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -118,8 +119,8 @@ TEST_F(Form1Test, ControlsStartWithTheirStartValues) {
     const struct {
         const char* name;
         bool checked;
-    } boxes[] = {{"Check1", true},  {"Check2", true},   {"Check3", false}, {"Check4", false},
-                 {"Option1", true}, {"Option2", false}, {"Option3", false}};
+    } boxes[] = {{"Check1", true},  {"Check2", true},  {"Check3", false},  {"Check4", false},
+                 {"Check5", false}, {"Option1", true}, {"Option2", false}, {"Option3", false}};
     for (const auto& b : boxes) {
         EXPECT_EQ(Child<QAbstractButton>(b.name)->isChecked(), b.checked) << b.name;
     }

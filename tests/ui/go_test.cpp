@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +108,74 @@ TEST_F(GoTest, WritesTheThemeAndItsFilesAndEnds) {
         EXPECT_LE(label->sizeHint().width(), label->width()) << "text cut off";
         wait->deleteLater();
     }
+}
+
+// Check5 sits where nothing else is, and its choice comes back on the next start with the other
+// settings: a drawn thumbnail in the template's size and BMP form, or the template as it is.
+TEST_F(GoTest, DrawnThumbnailChoiceIsKeptAcrossStarts) {
+    QImage templ(101, 75, QImage::Format_RGB32);  // rows padded from 303 to 304 bytes
+    templ.fill(qRgb(20, 30, 40));
+    ASSERT_TRUE(templ.save(ProgramFile("Muster.bmp"), "BMP"));
+    const QByteArray template_bytes = ReadAll(ProgramFile("Muster.bmp"));
+    StartForm();
+    auto* check5 = Child<QCheckBox>("Check5");
+    for (QWidget* other : form_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != check5 && other->isVisible()) {
+            EXPECT_FALSE(other->geometry().intersects(check5->geometry()))
+                << other->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(check5->isVisible());
+    EXPECT_LE(check5->sizeHint().width(), check5->width()) << "text cut off";
+    QTest::mouseClick(check5, Qt::LeftButton, {}, QPoint(6, check5->height() / 2));
+    ASSERT_TRUE(check5->isChecked());
+    TypeName("storm");
+    PressGo();
+    ASSERT_EQ(end_statuses_, std::vector<int>{0});
+
+    const QByteArray thumbnail = ReadAll(ProgramFile("storm.bmp"));
+    ASSERT_GE(thumbnail.size(), 54);
+    const auto field = [&thumbnail](int offset, int size) { return thumbnail.mid(offset, size); };
+    EXPECT_EQ(field(0, 2), "BM");
+    EXPECT_EQ(field(2, 4), QByteArray("\x46\x59\x00\x00", 4)) << "file size 54 + 75 * 304";
+    EXPECT_EQ(field(10, 4), QByteArray("\x36\x00\x00\x00", 4)) << "pixels at 54";
+    EXPECT_EQ(field(14, 4), QByteArray("\x28\x00\x00\x00", 4)) << "BITMAPINFOHEADER";
+    EXPECT_EQ(field(18, 8), QByteArray("\x65\x00\x00\x00\x4b\x00\x00\x00", 8)) << "101 x 75";
+    EXPECT_EQ(field(26, 8), QByteArray("\x01\x00\x18\x00\x00\x00\x00\x00", 8))
+        << "one plane, 24 bits, uncompressed";
+    EXPECT_EQ(thumbnail.size(), 54 + 75 * 304);
+    EXPECT_EQ(QImage::fromData(thumbnail, "BMP").size(), QSize(101, 75));
+    EXPECT_EQ(ReadAll(ProgramFile("Muster.bmp")), template_bytes);
+    const QByteArray drawn_settings = ReadAll(ProgramFile("nb.ini"));
+    EXPECT_TRUE(drawn_settings.endsWith("\r\nstorm\r\n\r\n\r\ndrawn\r\n"))
+        << drawn_settings.toStdString();
+
+    // The next start shows the choice; taking it back gives the template and the 14 lines.
+    MakeForm();
+    EXPECT_TRUE(Child<QCheckBox>("Check5")->isChecked());
+    StartForm();
+    Child<QCheckBox>("Check5")->click();
+    TypeName("calm");
+    PressGo();
+    EXPECT_EQ(ReadAll(ProgramFile("calm.bmp")), template_bytes);
+    EXPECT_EQ(ReadAll(ProgramFile("nb.ini")),
+              drawn_settings.left(drawn_settings.indexOf("storm\r\n")) + "calm\r\n\r\n\r\n");
+    MakeForm();
+    EXPECT_FALSE(Child<QCheckBox>("Check5")->isChecked());
+}
+
+// A theme called Muster beside the template has the template as its thumbnail, drawn or not:
+// the template stays for every later theme.
+TEST_F(GoTest, ATemplateNamedThemeKeepsTheTemplate) {
+    const QByteArray template_bytes = ReadAll(ProgramFile("Muster.bmp"));
+    StartForm();
+    Child<QCheckBox>("Check5")->click();
+    TypeName("Muster");
+    PressGo();
+    EXPECT_EQ(end_statuses_, std::vector<int>{0});
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_GT(Size("Muster.wtb"), kSomeTheme);
+    EXPECT_EQ(ReadAll(ProgramFile("Muster.bmp")), template_bytes);
 }
 
 // Nothing is written before "OK"; "Cancel" goes back to editing and the same GO asks again.
