@@ -278,6 +278,10 @@ TEST_F(HostileFolder, InputsThatWouldBlockAreRefused) {
         {"source bitmap FIFO", GenerateCommand(target, 1, "t", sources),
          (sources / "view.bmp").string()},
         {"theme FIFO", {"inspect", fifo.string()}, fifo.string()},
+        // Nothing written, not even the folder.
+        {"theme FIFO to extract",
+         {"extract", fifo.string(), "--out-dir", target.string()},
+         fifo.string()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
