@@ -3,15 +3,13 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
 
+#include "app/theme_start.h"
 #include "command_line.h"
 #include "commands.h"
 #include "host/file_system.h"
@@ -20,14 +18,10 @@
 #include "host/theme_maker.h"
 #include "host/user_folder.h"
 #include "host/virtual_store.h"
-#include "pictures/bitmap_loader.h"
-#include "pictures/source_folder.h"
-#include "pictures/source_picture.h"
 #include "pictures/thumbnail.h"
 #include "settings_options.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
-#include "theme/map_cut.h"
 #include "theme/random_source.h"
 #include "theme/theme_settings.h"
 
@@ -36,31 +30,8 @@ namespace {
 
 const QString kCommand = QStringLiteral("generate");
 
-// One map of the set: the option that gives it as a 64 x 64 picture, the source bitmap it is
-// otherwise cut from.
-struct MapInput {
-    const char* option;
-    const char* source_bitmap;
-    WeatherMap MapSet::*map;
-};
-
-// In the order the maps are cut, which fixes the order of the draws.
-constexpr std::array<MapInput, 3> kMapInputs = {{
-    {"clouds-map", kCloudsBitmap, &MapSet::clouds},
-    {"height-map", kCloudHeightBitmap, &MapSet::cloud_height},
-    {"visibility-map", kVisibilityBitmap, &MapSet::visibility},
-}};
-
-// The window loads its source bitmaps in this order: clouds, visibility, cloud height.
-constexpr std::array<std::size_t, 3> kLoadOrder = {0, 2, 1};
-
-// The window seeds from the clock; the random device keeps two runs in one second apart.
-std::uint64_t ClockSeed() {
-    std::random_device device;
-    const std::uint64_t entropy = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    return entropy ^ static_cast<std::uint64_t>(ticks);
-}
+// The options that give a map as a 64 x 64 picture, in map order.
+constexpr std::array<const char*, 3> kMapOptions = {"clouds-map", "height-map", "visibility-map"};
 
 bool EndsWithWtb(const std::string& path) {
     if (path.size() < 4) return false;
@@ -95,10 +66,9 @@ std::optional<std::string> DescriptorText(const QCommandLineParser& parser, cons
 }
 
 // The settings, and the thumbnail's choice that a settings file may keep beside them.
-ThemeSettings ReadSettings(const QCommandLineParser& parser, Thumbnail& thumbnail) {
+ThemeSettings ReadSettings(const QString& file, Thumbnail& thumbnail) {
     ThemeSettings settings;
-    if (parser.isSet(QStringLiteral("settings"))) {
-        const QString file = parser.value(QStringLiteral("settings"));
+    if (!file.isEmpty()) {
         const std::string path = Utf8(file);
         // LoadSettings passes over a missing file as the window does at its first start; a file
         // named on the command line is meant to be there, and meant to be used whole.
@@ -126,31 +96,24 @@ std::optional<Thumbnail> ParseThumbnail(const QCommandLineParser& parser) {
                      kCommand);
 }
 
-MapSet MakeMaps(const QCommandLineParser& parser, RandomSource& random) {
-    const QString sources = parser.value(QStringLiteral("sources"));
-    std::array<std::optional<SourcePicture>, kMapInputs.size()> bitmaps;
-    for (const std::size_t i : kLoadOrder) {
-        if (parser.isSet(QLatin1String(kMapInputs[i].option))) continue;
-        const QString name = QLatin1String(kMapInputs[i].source_bitmap);
-        bitmaps[i] = SourcePicture::Open(
-            sources.isEmpty() ? SourceBitmapPath(kMapInputs[i].source_bitmap,
-                                                 QString::fromStdString(ProgramFolder()))
-                              : QDir(sources).filePath(name));
-    }
+// What the command line asks for, all of it checked before any file is touched.
+struct GenerateRequest {
+    std::optional<std::uint64_t> seed;
+    // --out FILE.wtb, else --name NAME.
+    std::string out;
+    std::string name;
+    bool replace = true;
+    bool companions = true;
+    std::optional<std::string> title;
+    std::optional<std::string> description;
+    QString settings_file;
+    SettingsOptions setting_options;
+    MapSources sources;
+    std::optional<Thumbnail> thumbnail;
+};
 
-    MapSet maps;
-    for (std::size_t i = 0; i < kMapInputs.size(); ++i) {
-        const QString option = QLatin1String(kMapInputs[i].option);
-        maps.*kMapInputs[i].map = parser.isSet(option)
-                                      ? LoadMapImage(parser.value(option))
-                                      : CutRandomMap(*bitmaps[i], kStartupCutLimit, random);
-    }
-    return maps;
-}
-
-}  // namespace
-
-int RunGenerate(const QStringList& arguments) {
+// Nothing when help was asked for and printed. Throws UsageError.
+std::optional<GenerateRequest> ReadRequest(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Makes a theme as a start of the window followed by GO does: cuts the three "
@@ -206,10 +169,9 @@ int RunGenerate(const QStringList& arguments) {
     SettingsOptions::AddTo(parser);
     if (!ParseCommandLine(parser, kCommand,
                           QStringLiteral(" (--out FILE.wtb | --name NAME) [options]"), arguments)) {
-        return kExitSuccess;
+        return std::nullopt;
     }
 
-    // Everything the command line can get wrong is found before any file is touched.
     if (!parser.positionalArguments().isEmpty()) {
         throw UsageError(
             "unexpected argument \"" + Utf8(parser.positionalArguments().first()) + "\"", kCommand);
@@ -221,69 +183,83 @@ int RunGenerate(const QStringList& arguments) {
                                  : "give the theme's place with --out FILE.wtb or --name NAME",
                          kCommand);
     }
-    const bool companions = !parser.isSet(QStringLiteral("no-companions"));
-    const std::string out = Utf8(parser.value(QStringLiteral("out")));
-    if (to_file && (out.empty() || (companions && !EndsWithWtb(out)))) {
+    GenerateRequest request;
+    request.companions = !parser.isSet(QStringLiteral("no-companions"));
+    request.out = Utf8(parser.value(QStringLiteral("out")));
+    if (to_file && (request.out.empty() || (request.companions && !EndsWithWtb(request.out)))) {
         throw UsageError(
             "--out needs a file name ending in .wtb, beside which the descriptor and "
             "the thumbnail are written",
             kCommand);
     }
-    const std::string name = to_name ? ThemeName(Utf8(parser.value(QStringLiteral("name")))) : "";
-    const std::optional<std::string> title = DescriptorText(parser, "title");
-    const std::optional<std::string> description = DescriptorText(parser, "description");
-    const SettingsOptions setting_options = SettingsOptions::Read(parser);
-    const std::optional<Thumbnail> thumbnail_option = ParseThumbnail(parser);
-    const bool seeded = parser.isSet(QStringLiteral("seed"));
-    const std::uint64_t seed =
-        seeded ? ParseSeed(parser.value(QStringLiteral("seed")), kCommand) : ClockSeed();
-    if (!seeded) PrintToStdout("seed: " + std::to_string(seed) + "\n");
+    if (to_name) request.name = ThemeName(Utf8(parser.value(QStringLiteral("name"))));
+    request.title = DescriptorText(parser, "title");
+    request.description = DescriptorText(parser, "description");
+    request.setting_options = SettingsOptions::Read(parser);
+    request.thumbnail = ParseThumbnail(parser);
+    if (parser.isSet(QStringLiteral("seed"))) {
+        request.seed = ParseSeed(parser.value(QStringLiteral("seed")), kCommand);
+    }
+    request.replace = !parser.isSet(QStringLiteral("no-clobber"));
+    request.settings_file = parser.value(QStringLiteral("settings"));
+    request.sources.folder = parser.value(QStringLiteral("sources"));
+    request.sources.program_folder = QString::fromStdString(ProgramFolder());
+    for (std::size_t i = 0; i < kMapOptions.size(); ++i) {
+        request.sources.map_pictures[i] = parser.value(QLatin1String(kMapOptions[i]));
+    }
+    return request;
+}
 
+void Warn(const std::string& warning) {
+    std::fprintf(stderr, "nimbrel-cli: warning: %s\n", warning.c_str());
+}
+
+// Makes the theme the request asks for and returns where it went.
+ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed) {
     SeededRandom random(seed);
     Thumbnail thumbnail = Thumbnail::Template;
-    ThemeSettings settings = ReadSettings(parser, thumbnail);
-    thumbnail = thumbnail_option.value_or(thumbnail);
-    setting_options.ApplyTo(settings);
-    const MapSet maps = MakeMaps(parser, random);
+    ThemeSettings settings = ReadSettings(request.settings_file, thumbnail);
+    thumbnail = request.thumbnail.value_or(thumbnail);
+    request.setting_options.ApplyTo(settings);
+    const MapSet maps = StartMaps(OpenSourcePictures(request.sources), request.sources, random);
 
     ThemeOrder order;
     std::string program_folder = ProgramFolder();
     ThemePlace place;
-    if (to_file) {
-        place.target = out;
-    } else {
+    if (request.out.empty()) {
         program_folder = WritableProgramFolder();
-        if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) {
-            std::fprintf(stderr, "nimbrel-cli: warning: %s\n", warning.c_str());
-        }
         std::string simulator_folder;
-        const std::string target = ResolveThemeTarget(name, simulator_folder, program_folder);
-        CheckThemesFolder(target, program_folder);
-        place = PlaceTheme(target);
+        place = PrepareThemePlace(request.name, simulator_folder, program_folder, Warn);
+    } else {
+        place.target = request.out;
     }
     order.target = place.target;
-    // Said here in the tool's words; the writing itself never replaces a theme either.
-    order.replace = !parser.isSet(QStringLiteral("no-clobber"));
-    // A theme in the VirtualStore copy stands in for one in the simulator's folder: either counts.
-    for (const std::string& there : {place.target, place.other}) {
-        if (!order.replace && !there.empty() && QFileInfo::exists(QString::fromStdString(there))) {
-            throw std::runtime_error("theme \"" + ShownPath(there) +
-                                     "\" exists; nothing written (--no-clobber)");
-        }
+    // Said here in the tool's words; the writing itself never replaces a theme either. A theme in
+    // the VirtualStore copy stands in for one in the simulator's folder: either counts.
+    order.replace = request.replace;
+    if (const std::string there = ExistingTheme(place); !order.replace && !there.empty()) {
+        throw std::runtime_error("theme \"" + ShownPath(there) +
+                                 "\" exists; nothing written (--no-clobber)");
     }
     order.program_folder = program_folder;
-    order.companions = companions;
-    order.title = title.value_or(settings.title);
-    order.description = description.value_or(settings.description);
+    order.companions = request.companions;
+    order.title = request.title.value_or(settings.title);
+    order.description = request.description.value_or(settings.description);
     if (thumbnail == Thumbnail::Drawn) order.draw_thumbnail = DrawThumbnail;
     MakeTheme(maps, settings, order, random);
-    PrintToStdout("wrote " + ShownPath(order.target) + "\n");
-    if (const std::string note = DivertedThemeNote(place); !note.empty()) {
-        PrintToStdout(note + "\n");
-    }
-    if (const std::string warning = HiddenThemeWarning(place); !warning.empty()) {
-        std::fprintf(stderr, "nimbrel-cli: warning: %s\n", warning.c_str());
-    }
+    return place;
+}
+
+}  // namespace
+
+int RunGenerate(const QStringList& arguments) {
+    const std::optional<GenerateRequest> request = ReadRequest(arguments);
+    if (!request) return kExitSuccess;
+    const std::uint64_t seed = request->seed ? *request->seed : ClockSeed();
+    if (!request->seed) PrintToStdout(ToolSeedLine(seed));
+    const ThemePlace place = MakeRequestedTheme(*request, seed);
+    PrintToStdout(ToolResultLines(ShownPath(place.target), place));
+    if (const std::string warning = HiddenThemeWarning(place); !warning.empty()) Warn(warning);
     return kExitSuccess;
 }
 

@@ -95,4 +95,13 @@ std::string ResolveThemeTarget(const std::string& theme_name, std::string& simul
     return folder + theme_name + ".wtb";
 }
 
+ThemePlace PrepareThemePlace(const std::string& theme_name, std::string& simulator_folder,
+                             const std::string& program_folder,
+                             const std::function<void(const std::string&)>& warn) {
+    if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) warn(warning);
+    const std::string target = ResolveThemeTarget(theme_name, simulator_folder, program_folder);
+    CheckThemesFolder(target, program_folder);
+    return PlaceTheme(target);
+}
+
 }  // namespace nimbrel

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+
+#include "host/virtual_store.h"
 
 namespace nimbrel {
 
@@ -20,5 +23,12 @@ void CheckThemesFolder(const std::string& target, const std::string& program_fol
 // What keeps the lookup from the simulator, for a warning: on Linux, a WINEPREFIX that names a
 // folder that is no Wine prefix (no system.reg in it). Empty when there is nothing to say.
 std::string SimulatorLookupWarning();
+
+// The steps before a theme named `theme_name` is written where GO puts it: the warning about the
+// lookup (SimulatorLookupWarning, handed to `warn`), the target (ResolveThemeTarget), its folder
+// (CheckThemesFolder), its place (PlaceTheme). Throws FileError.
+ThemePlace PrepareThemePlace(const std::string& theme_name, std::string& simulator_folder,
+                             const std::string& program_folder,
+                             const std::function<void(const std::string&)>& warn);
 
 }  // namespace nimbrel

@@ -67,7 +67,14 @@ ThemePlace PlaceTheme(const std::string& target,
 }
 
 bool ThemeExists(const ThemePlace& place) {
-    return FileExists(place.target) || (!place.other.empty() && FileExists(place.other));
+    return !ExistingTheme(place).empty();
+}
+
+std::string ExistingTheme(const ThemePlace& place) {
+    for (const std::string& there : {place.target, place.other}) {
+        if (!there.empty() && FileExists(there)) return there;
+    }
+    return {};
 }
 
 std::string DivertedThemeNote(const ThemePlace& place) {

@@ -49,6 +49,8 @@ ThemePlace PlaceTheme(const std::string& target,
 // True when a theme of that name is in either place: the simulator shows the copy's file in place
 // of the real one, so replacing either one replaces what the pilot sees.
 bool ThemeExists(const ThemePlace& place);
+// The theme of that name that is there, in the target's place first; empty when there is none.
+std::string ExistingTheme(const ThemePlace& place);
 
 // One line for the pilot when the theme went into the VirtualStore copy: which folder refused it,
 // and when the simulator shows it. Empty otherwise.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,14 +40,16 @@ WeatherMap CutRandomMap(const Source& source, int limit, RandomSource& random) {
     return CutMap(source, ox, oy);
 }
 
-// The three maps of a start: clouds, cloud height, visibility, in that order (six draws).
+// The three maps of a start: clouds, cloud height, visibility, in that order, two draws each. A
+// null source stands for a map given whole: it is left empty and draws nothing.
 template <typename Source>
-MapSet CutStartupMaps(const Source& clouds, const Source& cloud_height, const Source& visibility,
-                      RandomSource& random) {
+MapSet CutStartupMaps(const std::array<const Source*, 3>& sources, RandomSource& random) {
     MapSet maps;
-    maps.clouds = CutRandomMap(clouds, kStartupCutLimit, random);
-    maps.cloud_height = CutRandomMap(cloud_height, kStartupCutLimit, random);
-    maps.visibility = CutRandomMap(visibility, kStartupCutLimit, random);
+    WeatherMap* in_order[] = {&maps.clouds, &maps.cloud_height, &maps.visibility};
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (sources[i] != nullptr)
+            *in_order[i] = CutRandomMap(*sources[i], kStartupCutLimit, random);
+    }
     return maps;
 }
 

@@ -12,7 +12,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QWindow>
-#include <cstdio>
 #include <limits>
 
 #include "host/file_system.h"
@@ -106,15 +105,6 @@ constexpr Control kControls[] = {
     {"Command2", Kind::PushButton, "Preview", 616, 552, 81, 25, 1},
 };
 
-struct SourceFile {
-    const char* name;
-    MapKind map;  // the map cut from it
-};
-// Loaded in this order: clouds, visibility, cloud height.
-constexpr SourceFile kSourceFiles[] = {{kCloudsBitmap, MapKind::Clouds},
-                                       {kVisibilityBitmap, MapKind::Visibility},
-                                       {kCloudHeightBitmap, MapKind::CloudHeight}};
-
 const QString kTitle = QStringLiteral("FS Nimbrel ") + QLatin1String(kVersion);
 
 void ShowMessageBox(QMessageBox::Icon icon, const QString& text) {
@@ -158,80 +148,76 @@ Form1::~Form1() {
 QList<QWidget*> Form1::BuildControls() {
     auto* mode = new QButtonGroup(this);
     QList<QWidget*> texts;
-    for (const Control& c : kControls) {
-        const QString text = QString::fromLatin1(c.text);
-        QWidget* widget = nullptr;
-        switch (c.kind) {
-            case Kind::Label: {
-                auto* label = new QLabel(text, this);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                widget = label;
-                texts.append(label);
-                break;
-            }
-            case Kind::ScaleBar:
-                widget = new LegendPicture(LegendPicture::Kind::ScaleBar, {c.w, c.h}, this);
-                break;
-            case Kind::LegendStrip:
-                legend_strip_ =
-                    new LegendPicture(LegendPicture::Kind::LegendStrip, {c.w, c.h}, this);
-                widget = legend_strip_;
-                break;
-            case Kind::Preview: {
-                const MapKind map = kPreviewMaps[c.slot];
-                previews_[map] = new MapPreview(this);
-                widget = previews_[map];
-                break;
-            }
-            case Kind::OptionButton:
-                modes_[c.slot] = new QRadioButton(text, this);
-                mode->addButton(modes_[c.slot]);
-                widget = modes_[c.slot];
-                texts.append(widget);
-                break;
-            case Kind::PushButton:
-                widget = new QPushButton(text, this);
-                (c.slot == 0 ? go_ : preview_button_) = static_cast<QPushButton*>(widget);
-                break;
-            case Kind::CheckBox:
-                checks_[c.slot] = new QCheckBox(text, this);
-                widget = checks_[c.slot];
-                texts.append(widget);
-                break;
-            case Kind::ThumbnailBox:
-                thumbnail_ = new QCheckBox(text, this);
-                thumbnail_->setToolTip(QStringLiteral(
-                    "GO writes the theme's thumbnail as a picture of its clouds instead of a copy "
-                    "of Muster.bmp"));
-                widget = thumbnail_;
-                texts.append(widget);
-                break;
-            case Kind::Slider: {
-                auto* slider = new QSlider(Qt::Horizontal, this);
-                slider->setRange(kSliderRanges[c.slot].minimum, kSliderRanges[c.slot].maximum);
-                slider->setSingleStep(1);
-                slider->setPageStep(5);
-                AddValueTip(*slider, kSliderUnits[c.slot]);
-                sliders_[c.slot] = slider;
-                widget = slider;
-                break;
-            }
-            case Kind::TextBox: {
-                auto* line = new QLineEdit(this);
-                line->setMaxLength(std::numeric_limits<int>::max());  // text of any length
-                texts_[c.slot] = line;
-                widget = line;
-                break;
-            }
-        }
+    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+        const Control& c = kControls[i];
+        QWidget* widget = MakeControl(i, *mode);
         widget->setObjectName(QString::fromLatin1(c.name));
         widget->setGeometry(c.x, c.y, c.w, c.h);
+        const bool shows_text = c.kind == Kind::Label || c.kind == Kind::OptionButton ||
+                                c.kind == Kind::CheckBox || c.kind == Kind::ThumbnailBox;
+        if (shows_text) texts.append(widget);
     }
-
     modes_[0]->setChecked(true);
     go_->setEnabled(false);
     file_name_ = texts_[0];
+    ConnectPreviews();
+    return texts;
+}
 
+QWidget* Form1::MakeControl(std::size_t index, QButtonGroup& mode) {
+    const Control& c = kControls[index];
+    const QString text = QString::fromLatin1(c.text);
+    switch (c.kind) {
+        case Kind::Label: {
+            auto* label = new QLabel(text, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case Kind::ScaleBar:
+            return new LegendPicture(LegendPicture::Kind::ScaleBar, {c.w, c.h}, this);
+        case Kind::LegendStrip:
+            legend_strip_ = new LegendPicture(LegendPicture::Kind::LegendStrip, {c.w, c.h}, this);
+            return legend_strip_;
+        case Kind::Preview: {
+            const MapKind map = kPreviewMaps[c.slot];
+            previews_[map] = new MapPreview(this);
+            return previews_[map];
+        }
+        case Kind::OptionButton:
+            modes_[c.slot] = new QRadioButton(text, this);
+            mode.addButton(modes_[c.slot]);
+            return modes_[c.slot];
+        case Kind::PushButton:
+            return (c.slot == 0 ? go_ : preview_button_) = new QPushButton(text, this);
+        case Kind::CheckBox:
+            checks_[c.slot] = new QCheckBox(text, this);
+            return checks_[c.slot];
+        case Kind::ThumbnailBox:
+            thumbnail_ = new QCheckBox(text, this);
+            thumbnail_->setToolTip(
+                QStringLiteral("GO writes the theme's thumbnail as a picture of its clouds instead "
+                               "of a copy of Muster.bmp"));
+            return thumbnail_;
+        case Kind::Slider: {
+            auto* slider = new QSlider(Qt::Horizontal, this);
+            slider->setRange(kSliderRanges[c.slot].minimum, kSliderRanges[c.slot].maximum);
+            slider->setSingleStep(1);
+            slider->setPageStep(5);
+            AddValueTip(*slider, kSliderUnits[c.slot]);
+            sliders_[c.slot] = slider;
+            return slider;
+        }
+        case Kind::TextBox: {
+            auto* line = new QLineEdit(this);
+            line->setMaxLength(std::numeric_limits<int>::max());  // text of any length
+            texts_[c.slot] = line;
+            return line;
+        }
+    }
+    return nullptr;
+}
+
+void Form1::ConnectPreviews() {
     for (const MapKind map : kMapKinds) {
         connect(previews_[map], &MapPreview::pressed, this,
                 [this, map](QPoint position, Qt::MouseButton button) {
@@ -241,7 +227,6 @@ QList<QWidget*> Form1::BuildControls() {
     // The previews only draw what the document holds.
     connect(&document_, &MapDocument::mapChanged, this,
             [this](MapKind map) { previews_[map]->Redraw(document_.Map(map)); });
-    return texts;
 }
 
 void Form1::ApplySettings(const ThemeSettings& settings) {
@@ -291,27 +276,24 @@ bool Form1::Start() {
     // A damaged settings file costs the pilot some settings, not the program.
     if (settings_problem_)
         show_message_(QMessageBox::Warning, QString::fromStdString(*settings_problem_));
-    if (!LoadSourceBitmaps()) return false;
-
-    document_.SetStartMaps(CutStartupMaps(sources_[MapKind::Clouds], sources_[MapKind::CloudHeight],
-                                          sources_[MapKind::Visibility], random_));
-    return true;
-}
-
-bool Form1::LoadSourceBitmaps() {
-    const QString folder =
-        QString::fromStdString(source_folder_.empty() ? program_folder_ : source_folder_);
-    for (const SourceFile& file : kSourceFiles) {
-        try {
-            sources_[file.map] = SourcePicture::Open(SourceBitmapPath(file.name, folder));
-        } catch (const FileError& error) {
-            show_message_(QMessageBox::Critical,
-                          QString::fromStdString(error.what()) +
-                              QStringLiteral("\n\nThe program looks for it in the folder %1.")
-                                  .arg(QDir::toNativeSeparators(QDir::currentPath())));
-            end_program_(1);
-            return false;
-        }
+    const MapSources sources{
+        {}, QString::fromStdString(source_folder_.empty() ? program_folder_ : source_folder_), {}};
+    try {
+        sources_.items = OpenSourcePictures(sources);
+    } catch (const FileError& error) {
+        show_message_(QMessageBox::Critical,
+                      QString::fromStdString(error.what()) +
+                          QStringLiteral("\n\nThe program looks for it in the folder %1.")
+                              .arg(QDir::toNativeSeparators(QDir::currentPath())));
+        end_program_({1, {}});
+        return false;
+    }
+    try {
+        document_.SetStartMaps(StartMaps(sources_.items, sources, random_));
+    } catch (const FileError& error) {
+        // A source bitmap cut short since it was opened.
+        Fail(error);
+        return false;
     }
     return true;
 }
@@ -340,13 +322,9 @@ void Form1::OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton butt
 
 void Form1::OnGo() {
     try {
-        if (const std::string warning = SimulatorLookupWarning(); !warning.empty()) {
-            std::fprintf(stderr, "nimbrel: warning: %s\n", warning.c_str());
-        }
-        const std::string target = ResolveThemeTarget(file_name_->text().toStdString(),
-                                                      simulator_folder_, program_folder_);
-        CheckThemesFolder(target, program_folder_);
-        place_ = PlaceTheme(target);
+        place_ = PrepareThemePlace(
+            file_name_->text().toStdString(), simulator_folder_, program_folder_,
+            [this](const std::string& warning) { emit warned(QString::fromStdString(warning)); });
         if (ThemeExists(place_)) {
             setEnabled(false);
             form2_ = new Form2();
@@ -406,22 +384,13 @@ void Form1::GenerateTheme() {
         Fail(error);
         return;
     }
-    // Where the theme went, for the pilot who started the program from a terminal.
-    std::printf("Theme written: %s\n", ShownPath(place_.target).c_str());
-    if (const std::string note = DivertedThemeNote(place_); !note.empty()) {
-        std::printf("%s\n", note.c_str());
-    }
-    if (const std::string warning = HiddenThemeWarning(place_); !warning.empty()) {
-        std::fprintf(stderr, "nimbrel: warning: %s\n", warning.c_str());
-    }
-    std::fflush(stdout);
-    end_program_(0);
+    end_program_({0, place_});
 }
 
 void Form1::Fail(const std::exception& error) {
     if (form3_) form3_->hide();
     show_message_(QMessageBox::Critical, QString::fromStdString(error.what()));
-    end_program_(1);
+    end_program_({1, {}});
 }
 
 }  // namespace nimbrel

@@ -11,14 +11,15 @@
 #include <optional>
 #include <string>
 
+#include "app/theme_start.h"
 #include "host/virtual_store.h"
-#include "pictures/source_picture.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
 #include "theme/theme_settings.h"
 #include "theme/weather_map.h"
 #include "ui/map_document.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -39,8 +40,14 @@ class ThemePreview;
 class Form1 : public QWidget {
     Q_OBJECT
   public:
-    // Ends the program with the exit status; called once, after which the window does nothing.
-    using EndProgram = std::function<void(int exit_status)>;
+    // What the window did, for its caller to tell: the exit status, and where the theme went
+    // (an empty target when none was written).
+    struct Outcome {
+        int exit_status = 0;
+        ThemePlace place;
+    };
+    // Ends the program with the outcome; called once, after which the window does nothing.
+    using EndProgram = std::function<void(const Outcome& outcome)>;
     // Shows a message to the user and returns when it is acknowledged.
     using ShowMessage = std::function<void(QMessageBox::Icon icon, const QString& text)>;
     // Asks where to save a file, suggesting a name; empty when the pilot cancels.
@@ -84,6 +91,11 @@ class Form1 : public QWidget {
     // "Theme preview", opened by F5 or "Preview"; null until then.
     ThemePreview* ThemePreviewWindow() const { return theme_preview_; }
 
+  signals:
+    // Something the pilot should know that needs no answer, such as why the simulator was not
+    // found; the run goes on.
+    void warned(const QString& text);
+
   protected:
     // While the overwrite question is open, a close request (from the window manager or the
     // task bar, which can still reach the disabled window) is refused: the question is answered
@@ -96,9 +108,11 @@ class Form1 : public QWidget {
   private:
     // Returns the controls that show a text of their own, for fitting the font to them.
     QList<QWidget*> BuildControls();
+    // One control of the window's table, made and remembered where the window reaches it.
+    QWidget* MakeControl(std::size_t index, QButtonGroup& mode);
+    void ConnectPreviews();
     void ApplySettings(const ThemeSettings& settings);
     void LoadStep();
-    bool LoadSourceBitmaps();
     void OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton button);
     // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_document.
     void SetUpMapEditing();

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "app/theme_start.h"
 #include "host/file_system.h"
 #include "host/user_folder.h"
 #include "theme/random_source.h"
@@ -79,16 +79,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nimbrel: %s\n", error.what());
         return EXIT_FAILURE;
     }
-    // The one random source of this start, seeded once from the clock.
-    const auto seed =
-        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    // The one random source of this start, seeded once.
+    const std::uint64_t seed = nimbrel::ClockSeed();
     nimbrel::SeededRandom random(seed);
-    nimbrel::Form1 form(program_folder, random, [seed](int status) {
-        // After a theme was made: its seed, so that "nimbrel-cli generate --seed N" makes it again.
-        if (status == 0) std::printf("Seed: %llu\n", static_cast<unsigned long long>(seed));
+    const auto warn = [](const std::string& text) {
+        std::fprintf(stderr, "nimbrel: warning: %s\n", text.c_str());
+    };
+    nimbrel::Form1 form(program_folder, random, [seed, warn](const nimbrel::Form1::Outcome& end) {
+        // Where the theme went and its seed, for the pilot who started the program from a
+        // terminal: "nimbrel-cli generate --seed N" makes it again.
+        if (end.exit_status == 0) {
+            std::fputs(nimbrel::WindowResultLines(end.place, seed).c_str(), stdout);
+            if (const std::string warning = nimbrel::HiddenThemeWarning(end.place);
+                !warning.empty()) {
+                warn(warning);
+            }
+        }
         std::fflush(stdout);
-        QCoreApplication::exit(status);
+        QCoreApplication::exit(end.exit_status);
     });
+    QObject::connect(&form, &nimbrel::Form1::warned,
+                     [warn](const QString& text) { warn(text.toStdString()); });
     form.SetSourceFolder(source_folder);
     if (!form.Start()) return EXIT_FAILURE;
     nimbrel::QuitWhenReadyIfAsked();

@@ -286,10 +286,10 @@ TEST_F(CliTest, MakesTheThemeAStartFollowedByGoMakes) {
     ASSERT_EQ(result.exit_code, 0) << Describe(result);
 
     SeededRandom random(seed);
-    const MapSet maps =
-        CutStartupMaps(LoadSourceBitmap(Sources(QLatin1String(kCloudsBitmap))),
-                       LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
-                       LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))), random);
+    const SourceBitmap clouds = LoadSourceBitmap(Sources(QLatin1String(kCloudsBitmap)));
+    const SourceBitmap height = LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap)));
+    const SourceBitmap visibility = LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap)));
+    const MapSet maps = CutStartupMaps<SourceBitmap>({&clouds, &height, &visibility}, random);
     const QString expected = LibraryTheme(maps, settings, random, QStringLiteral("window"));
     EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
 }

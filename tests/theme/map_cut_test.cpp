@@ -61,11 +61,24 @@ TEST(CutStartupMaps, CutsCloudsThenCloudHeightThenVisibility) {
     const std::vector<Draw> draws = {{1, 1210, 1}, {1, 1210, 2}, {1, 1210, 3},
                                      {1, 1210, 4}, {1, 1210, 5}, {1, 1210, 6}};
     ScriptedRandom random(draws);
-    const MapSet maps = CutStartupMaps(clouds, height, visibility, random);
+    const MapSet maps = CutStartupMaps<SourceBitmap>({&clouds, &height, &visibility}, random);
     EXPECT_EQ(random.draws(), draws);
     EXPECT_EQ(maps.clouds, CutMap(clouds, 1, 2));
     EXPECT_EQ(maps.cloud_height, CutMap(height, 3, 4));
     EXPECT_EQ(maps.visibility, CutMap(visibility, 5, 6));
+}
+
+// A map given whole draws nothing: the next map takes the draws it would have taken.
+TEST(CutStartupMaps, AMapGivenWholeIsSkippedWithItsDraws) {
+    const SourceBitmap clouds = Numbered(80, 80, 1);
+    const SourceBitmap visibility = Numbered(80, 80, 3);
+    const std::vector<Draw> draws = {{1, 1210, 1}, {1, 1210, 2}, {1, 1210, 3}, {1, 1210, 4}};
+    ScriptedRandom random(draws);
+    const MapSet maps = CutStartupMaps<SourceBitmap>({&clouds, nullptr, &visibility}, random);
+    EXPECT_EQ(random.draws(), draws);
+    EXPECT_EQ(maps.clouds, CutMap(clouds, 1, 2));
+    EXPECT_EQ(maps.cloud_height, WeatherMap{});
+    EXPECT_EQ(maps.visibility, CutMap(visibility, 3, 4));
 }
 
 }  // namespace

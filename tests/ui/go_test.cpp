@@ -78,6 +78,7 @@ TEST_F(GoTest, WritesTheThemeAndItsFilesAndEnds) {
         SCOPED_TRACE(name.toStdString());
         NewProgramFolder();
         end_statuses_.clear();
+        themes_written_.clear();
         StartForm();
         TypeName(name);
         QTest::keyClicks(Child<QLineEdit>("Text2"), "Grey day");
@@ -85,7 +86,10 @@ TEST_F(GoTest, WritesTheThemeAndItsFilesAndEnds) {
         PressGo();
         const std::string printed = testing::internal::GetCapturedStdout();
 
-        EXPECT_EQ(printed, "Theme written: " + ProgramFile(name + ".wtb").toStdString() + "\n");
+        // The window tells its caller where the theme went; it prints nothing itself.
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(themes_written_,
+                  std::vector<std::string>{ProgramFile(name + ".wtb").toStdString()});
         EXPECT_TRUE(messages_.empty());
         EXPECT_EQ(end_statuses_, std::vector<int>{0});
         EXPECT_GT(Size(name + ".wtb"), kSomeTheme);

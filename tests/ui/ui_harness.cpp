@@ -118,7 +118,11 @@ Form1& UiTest::MakeForm(std::vector<Draw> script) {
 
 Form1& UiTest::MakeFormWith(RandomSource& random) {
     form_ = std::make_unique<Form1>(
-        ProgramFolder(), random, [this](int status) { end_statuses_.push_back(status); },
+        ProgramFolder(), random,
+        [this](const Form1::Outcome& outcome) {
+            end_statuses_.push_back(outcome.exit_status);
+            themes_written_.push_back(outcome.place.target);
+        },
         [this](QMessageBox::Icon icon, const QString& text) {
             messages_.emplace_back(icon, text);
         });

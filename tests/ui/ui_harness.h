@@ -81,6 +81,8 @@ class UiTest : public ::testing::Test {
     std::unique_ptr<Form1> form_;
     std::vector<std::pair<QMessageBox::Icon, QString>> messages_;
     std::vector<int> end_statuses_;
+    // The theme each end request reports written; empty for an end without one.
+    std::vector<std::string> themes_written_;
 
   private:
     static inline std::unique_ptr<QTemporaryDir> sources_;
