@@ -104,6 +104,7 @@ class Form1 : public QWidget {
     // A theme file dropped anywhere on the window is opened.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // Returns the controls that show a text of their own, for fitting the font to them.
@@ -121,6 +122,8 @@ class Form1 : public QWidget {
     void OnFileDropped(MapKind kind, const QString& path);
     // Opening a theme: form1_theme_opening.
     void SetUpThemeOpening();
+    // Takes a drag that brings a theme file, and opens it on the drop; false for any other.
+    bool TakeThemeDrag(QDropEvent& event);
     void AskForTheme();
     void OpenTheme(const QString& path);
     // "Theme preview": form1_theme_preview.

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QShortcut>
 #include <exception>
 #include <optional>
@@ -19,21 +20,34 @@ namespace nimbrel {
 
 void Form1::SetUpThemeOpening() {
     setAcceptDrops(true);
+    for (QLineEdit* text : texts_) text->installEventFilter(this);
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
             &Form1::AskForTheme);
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent* event) {
+bool Form1::TakeThemeDrag(QDropEvent& event) {
     // Off the previews only a theme is taken; a picture has its preview to go to.
-    const std::optional<QString> path = DroppedFile(*event);
-    if (path && IsThemeFile(*path)) event->acceptProposedAction();
+    const std::optional<QString> path = DroppedFile(event);
+    if (!path || !IsThemeFile(*path)) return false;
+    event.acceptProposedAction();
+    if (event.type() == QEvent::Drop) OpenTheme(*path);
+    return true;
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+    TakeThemeDrag(*event);
 }
 
 void Form1::dropEvent(QDropEvent* event) {
-    const std::optional<QString> path = DroppedFile(*event);
-    if (!path || !IsThemeFile(*path)) return;
-    event->acceptProposedAction();
-    OpenTheme(*path);
+    TakeThemeDrag(*event);
+}
+
+// A text box would take a theme's path as text to type; the window opens the theme instead.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool drag = type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
+    if (drag && TakeThemeDrag(*static_cast<QDropEvent*>(event))) return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::AskForTheme() {

@@ -73,7 +73,7 @@ class ThemeOpeningTest : public UiTest {
     QTemporaryDir themes_;
 };
 
-enum class Road { DropOnPreview, DropOnWindow, CtrlO };
+enum class Road { DropOnPreview, DropOnWindow, DropOnTextBox, CtrlO };
 
 // However it comes, the theme fills the maps and the controls, and one Ctrl+Z brings the three
 // earlier maps back.
@@ -84,6 +84,7 @@ TEST_F(ThemeOpeningTest, ThemeFillsMapsAndControlsAndOneUndoTakesItBack) {
     } cases[] = {
         {"dropped on the visibility preview", Road::DropOnPreview},
         {"dropped on a label of the window", Road::DropOnWindow},
+        {"dropped on the description box", Road::DropOnTextBox},
         {"chosen with Ctrl+O", Road::CtrlO},
     };
     for (const auto& c : cases) {
@@ -102,6 +103,9 @@ TEST_F(ThemeOpeningTest, ThemeFillsMapsAndControlsAndOneUndoTakesItBack) {
                 break;
             case Road::DropOnWindow:
                 ASSERT_TRUE(DropFile(Child<QLabel>("Label12"), storm));
+                break;
+            case Road::DropOnTextBox:
+                ASSERT_TRUE(DropFile(Child<QLineEdit>("Text3"), storm));
                 break;
             case Road::CtrlO:
                 form_->activateWindow();
@@ -176,6 +180,7 @@ TEST_F(ThemeOpeningTest, DamagedThemeIsNamedAndChangesNothing) {
     } cases[] = {
         {&cut, Road::DropOnPreview, "offset "},
         {&header, Road::DropOnWindow, "offset 0:"},
+        {&header, Road::DropOnTextBox, "offset 0:"},
         {&missing, Road::CtrlO, MissingFileReason()},
     };
     for (const auto& c : cases) {
@@ -192,6 +197,9 @@ TEST_F(ThemeOpeningTest, DamagedThemeIsNamedAndChangesNothing) {
                 break;
             case Road::DropOnWindow:
                 ASSERT_TRUE(DropFile(form_.get(), *c.path));
+                break;
+            case Road::DropOnTextBox:
+                ASSERT_TRUE(DropFile(Child<QLineEdit>("Text1"), *c.path));
                 break;
             case Road::CtrlO:
                 form_->activateWindow();

@@ -61,6 +61,7 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 bool DropFile(QWidget* widget, const QString& path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
+    data.setText(path);  // as file managers offer it too
     QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &enter);
     if (!enter.isAccepted()) return false;

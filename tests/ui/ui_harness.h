@@ -34,8 +34,8 @@ QByteArray ReadAll(const QString& path);
 // Puts `bytes` in the file, replacing what it held.
 void WriteAll(const QString& path, const QByteArray& bytes);
 
-// Drags one file of this computer over `widget` and drops it at (100, 100), as a file manager
-// does; true when the drop was taken.
+// Drags one file of this computer (its address, and its path as text) over `widget` and drops it
+// at (100, 100), as a file manager does; true when the drop was taken.
 bool DropFile(QWidget* widget, const QString& path);
 
 // Writes the three test source bitmaps into `folder`.
