@@ -117,6 +117,8 @@ class Form1 : public QWidget {
     void OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton button);
     // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_document.
     void SetUpMapEditing();
+    // Undo and redo, the brush size, Ctrl+S, Ctrl+O and F5 on a window of the program.
+    void AddShortcuts(QWidget& window);
     void OnLegendClicked(QPoint position);
     void ShowBrush();
     void OnFileDropped(MapKind kind, const QString& path);

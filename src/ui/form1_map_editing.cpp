@@ -36,16 +36,8 @@ QString AskForSaveFile(QWidget* parent, const QString& suggested) {
 }  // namespace
 
 void Form1::SetUpMapEditing() {
-    const auto shortcut = [this](QKeySequence keys, auto handler) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
-    };
+    AddShortcuts(*this);
     MapDocument* document = &document_;
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [document] { document->Undo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [document] { document->Redo(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [document] { document->Redo(); });
-    shortcut(QKeySequence(Qt::Key_BracketLeft), [document] { document->ResizeBrush(-1); });
-    shortcut(QKeySequence(Qt::Key_BracketRight), [document] { document->ResizeBrush(+1); });
-    shortcut(QKeySequence::Save, [this] { SavePointedMap(); });
 
     for (const MapKind map : kMapKinds) {
         connect(previews_[map], &MapPreview::dragged, this, [document, map](QPoint position) {
@@ -63,6 +55,23 @@ void Form1::SetUpMapEditing() {
     });
     connect(document, &MapDocument::brushChanged, this, &Form1::ShowBrush);
     ShowBrush();
+}
+
+// "Theme preview" takes the same keys, so that they work whichever of the two windows has the
+// keyboard.
+void Form1::AddShortcuts(QWidget& window) {
+    const auto shortcut = [this, &window](QKeySequence keys, auto handler) {
+        connect(new QShortcut(keys, &window), &QShortcut::activated, this, handler);
+    };
+    MapDocument* document = &document_;
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [document] { document->Undo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [document] { document->Redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [document] { document->Redo(); });
+    shortcut(QKeySequence(Qt::Key_BracketLeft), [document] { document->ResizeBrush(-1); });
+    shortcut(QKeySequence(Qt::Key_BracketRight), [document] { document->ResizeBrush(+1); });
+    shortcut(QKeySequence::Save, [this] { SavePointedMap(); });
+    shortcut(QKeySequence::Open, [this] { AskForTheme(); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { OpenThemePreview(); });
 }
 
 void Form1::OnLegendClicked(QPoint position) {

@@ -6,9 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QKeySequence>
 #include <QLineEdit>
-#include <QShortcut>
 #include <exception>
 #include <optional>
 
@@ -21,8 +19,6 @@ namespace nimbrel {
 void Form1::SetUpThemeOpening() {
     setAcceptDrops(true);
     for (QLineEdit* text : texts_) text->installEventFilter(this);
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
-            &Form1::AskForTheme);
 }
 
 bool Form1::TakeThemeDrag(QDropEvent& event) {

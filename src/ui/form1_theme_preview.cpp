@@ -3,10 +3,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSlider>
 
 #include "pictures/theme_to_be.h"
@@ -23,8 +21,6 @@ constexpr int kPreviewGap = 8;
 }  // namespace
 
 void Form1::SetUpThemePreview() {
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            &Form1::OpenThemePreview);
     connect(preview_button_, &QPushButton::clicked, this, &Form1::OpenThemePreview);
 
     // Everything the theme is made from: the maps (the random source moves only with a cut, which
@@ -51,6 +47,7 @@ void Form1::OpenThemePreview() {
             },
             this);
         theme_preview_->move(frameGeometry().topRight() + QPoint(kPreviewGap, 0));
+        AddShortcuts(*theme_preview_);
     }
     theme_preview_->show();
     theme_preview_->raise();

@@ -36,18 +36,18 @@ constexpr QRgb kUnlimitedSight = qRgb(255, 255, 255);
 
 class ThemePreviewTest : public UiTest {
   protected:
-    // The main window takes the keyboard, as when the pilot clicks it.
-    void ActivateForm() {
-        form_->activateWindow();
-        for (int wait = 0; wait < 100 && QApplication::activeWindow() != form_.get(); ++wait) {
+    // The window takes the keyboard, as when the pilot clicks it.
+    static void Activate(QWidget* window) {
+        window->activateWindow();
+        for (int wait = 0; wait < 100 && QApplication::activeWindow() != window; ++wait) {
             QTest::qWait(10);
         }
-        ASSERT_EQ(QApplication::activeWindow(), form_.get());
+        ASSERT_EQ(QApplication::activeWindow(), window);
     }
 
     // Opens the preview with F5 and waits for its first picture.
     ThemePreview* OpenWithF5() {
-        ActivateForm();
+        Activate(form_.get());
         QTest::keyClick(form_.get(), Qt::Key_F5);
         ThemePreview* preview = form_->ThemePreviewWindow();
         EXPECT_NE(preview, nullptr);
@@ -159,8 +159,9 @@ TEST_F(ThemePreviewTest, PictureFollowsStrokesSlidersAndBoxesAsTheyHappen) {
     Settle();
     EXPECT_EQ(CellColour(*preview, ThemePanel::Visibility, 5, 5), kUnlimitedSight);
 
-    ActivateForm();  // as the pilot clicks it, after the preview took the keyboard
-    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    // The main window's keys work in the preview too.
+    Activate(preview);
+    QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier);
     Settle();
     EXPECT_EQ(CellColour(*preview, ThemePanel::Clouds, 30, 32), kNoClouds) << "stroke undone";
 }
