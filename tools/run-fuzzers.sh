@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 seconds=$2
 fuzz_dir=$build/fuzz
-targets=(settings registry theme_reader theme_extraction)
+targets=(settings registry theme_reader theme_extraction thumbnail_template)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-fuzz-run.XXXXXX")
 # The targets that read files rewrite one for every input: in memory where there is some.

@@ -210,8 +210,9 @@ void DrawCloudCells(QPainter& painter, const ThemeContents& theme, BoxOf box_of)
 void DrawClouds(Painter& p, const ThemeContents& theme) {
     const ThemePanel panel = ThemePanel::Clouds;
     p.Heading(panel, QStringLiteral("Clouds (lowest layer)"));
-    DrawCloudCells(p.painter(), theme,
-                   [&p, panel](int x, int y) { return PanelCell(panel, x, y, p.cell_size()); });
+    DrawCloudCells(p.painter(), theme, [&p](int x, int y) {
+        return PanelCell(ThemePanel::Clouds, x, y, p.cell_size());
+    });
     p.Frame(panel);
     p.LegendRow(panel, 0,
                 {{kClearSky, QStringLiteral("none")},

@@ -69,12 +69,14 @@ std::string Bmp24(const QImage& image) {
 
 std::string DrawThumbnail(const ThemeContents& theme, const std::string& template_path,
                           std::string_view template_bytes) {
-    // Only the size is read: the header, never the pixels.
+    // Only the size is read: the header, never the pixels. The simulator shows BMP pictures, so
+    // the template is read as one and as nothing else.
     QByteArray bytes = QByteArray::fromRawData(template_bytes.data(),
                                                static_cast<qsizetype>(template_bytes.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, "bmp");
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
         const QString reason = reader.canRead() ? QStringLiteral("the picture's size is unreadable")

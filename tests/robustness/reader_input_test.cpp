@@ -18,6 +18,10 @@
 #include "host/registry.h"
 #include "host/settings_file.h"
 
+#ifdef NIMBREL_READS_PICTURES
+#include "fuzz/thumbnail_checks.h"
+#endif
+
 namespace nimbrel {
 namespace {
 
@@ -102,6 +106,14 @@ const KeptInputs kKeptInputs[] = {
          if (parts.descriptor) WriteBytes(scratch / "theme.wt", std::string(*parts.descriptor));
          return fuzz::CheckThemeExtraction((scratch / "theme.wtb").string(), parts.theme.size());
      }},
+#ifdef NIMBREL_READS_PICTURES
+    {"thumbnail_template",
+     [](const fs::path& input, const fs::path&) {
+         const std::string bytes = ReadBytes(input);
+         return fuzz::CheckThumbnailTemplate(
+             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+     }},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Fuzzed, KeptInput, ::testing::ValuesIn(kKeptInputs),
