@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <typeinfo>
 
 #include "records.h"
 #include "round_half_even.h"
@@ -234,10 +233,9 @@ void DrawWindDirection(GenerationState& state, RandomSource& random) {
 template <typename Out>
 void BlockBuilder::MakeWithAnySource(bool global, int x, int y, GenerationState& state,
                                      RandomSource& random, Out& block) const {
-    // The program's own source is drawn from directly, its draws inlined; any other source, as a
-    // test's, is drawn from through its overrides. Both make the same draws in the same order.
-    if (typeid(random) == typeid(SeededRandom)) {
-        Make(global, x, y, state, static_cast<SeededRandom&>(random), block);
+    // Both make the same draws in the same order.
+    if (SeededRandom* program_source = random.ProgramSource()) {
+        Make(global, x, y, state, *program_source, block);
     } else {
         Make(global, x, y, state, random, block);
     }

@@ -8,6 +8,8 @@
 
 namespace nimbrel {
 
+class SeededRandom;
+
 // The one uniform random source of a program start. Tests derive from it to script the values of
 // r and to watch the bounds of every draw.
 class RandomSource {
@@ -23,6 +25,10 @@ class RandomSource {
     // A source of its own in the same state: it makes the draws this one would make next, and
     // drawing from it leaves this one as it is.
     virtual std::unique_ptr<RandomSource> Clone() const = 0;
+
+    // The program's own source, for the weather model's many draws to be made from it directly,
+    // inlined; null for any other source (a test's), which is drawn from through its overrides.
+    virtual SeededRandom* ProgramSource() { return nullptr; }
 
   protected:
     // In exactly that order. With r a few units in the last place below 1 the sum rounds up to
@@ -110,6 +116,7 @@ class SeededRandom final : public RandomSource {
     std::unique_ptr<RandomSource> Clone() const override {
         return std::make_unique<SeededRandom>(*this);
     }
+    SeededRandom* ProgramSource() override { return this; }
 
   private:
     BlockMersenneTwister64 engine_;
