@@ -1,8 +1,8 @@
 #include "pictures/picture_file.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cstdio>
 #include <stdexcept>
 
@@ -11,6 +11,7 @@
 #include <io.h>
 #endif
 
+#include "host/file_system.h"
 #include "theme/file_error.h"
 
 namespace nimbrel {
@@ -30,18 +31,14 @@ QString WritePng(const QImage& image, QIODevice& device) {
 }  // namespace
 
 void SavePng(const QImage& image, const QString& path, const char* operation) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(operation, path.toStdString(), file.errorString().toStdString());
-    }
-    const QString problem = WritePng(image, file);
-    if (!problem.isEmpty()) {
-        file.cancelWriting();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (const QString problem = WritePng(image, buffer); !problem.isEmpty()) {
         throw FileError(operation, path.toStdString(), problem.toStdString());
     }
-    if (!file.commit()) {
-        throw FileError(operation, path.toStdString(), file.errorString().toStdString());
-    }
+    WriteFileReplacing(path.toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                       operation);
 }
 
 void WritePngToStdout(const QImage& image) {

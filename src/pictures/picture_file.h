@@ -5,9 +5,9 @@
 
 namespace nimbrel {
 
-// Writes `image` as a PNG to `path` through a file beside it that is renamed over the target
-// only when complete, so a failure leaves an earlier file whole. Throws FileError with
-// `operation`, the path and the reason.
+// Writes `image` as a PNG to `path`: encoded in memory, then written as every file of the program
+// is (WriteNewFile), so a failure leaves an earlier file whole. Throws FileError with `operation`,
+// the path and the reason.
 void SavePng(const QImage& image, const QString& path, const char* operation);
 
 // Writes `image` as a PNG to standard output. Throws std::runtime_error with the reason.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -711,6 +712,30 @@ TEST_F(CliTest, InspectAndRenderReadEveryFieldFromItsOwnPlace) {
 // Two halves of the clouds map, clear and heavy cumulus, show as two halves of the clouds panel;
 // the picture goes to a file or standard output at the size asked for; a damaged theme is
 // reported with its offset as `inspect` reports it, and nothing is written.
+// A picture is written as every file of the program is: before the first write into its folder,
+// the temporary files an ended run left there are swept away (a day-old one whatever its writer).
+TEST_F(CliTest, RenderedPictureIsWrittenAsEveryFileIs) {
+    const QString theme = Out(QStringLiteral("sweep.wtb"));
+    ASSERT_EQ(Generate(theme, QStringLiteral("5")).exit_code, 0);
+    ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("pictures")));
+    const QString leftover = Out(QStringLiteral("pictures/.nimbrel-1-0123456789abcdef.tmp"));
+    WriteAll(leftover, "half a picture");
+    QFile old(leftover);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-2),
+                                QFileDevice::FileModificationTime));
+    old.close();
+
+    const QString picture = Out(QStringLiteral("pictures/sweep.png"));
+    const Result result =
+        RunCli({QStringLiteral("render"), theme, QStringLiteral("--out"), picture});
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_FALSE(QImage(picture).isNull());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(QDir(Out(QStringLiteral("pictures"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("sweep.png")});
+}
+
 TEST_F(CliTest, RenderDrawsTheThemeAndRefusesADamagedOne) {
     QImage halves(64, 64, QImage::Format_RGB32);
     halves.fill(Qt::black);
