@@ -205,6 +205,27 @@ TEST(RemoveLeftovers, KeepsRunningWritersFilesForADayAndSecondNamesAlways) {
     EXPECT_EQ(folder.Names(), expected);
 }
 
+// Root may remove anything: the sweep takes only its own user's files, so a leftover of an ended
+// run that belongs to another user stays, however old.
+TEST(RemoveLeftovers, AsRootLeavesAnotherUsersLeftoverAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    ScratchFolder folder;
+    const std::string others = TemporaryFileName(EndedProcess());
+    WriteBytes(folder.File(others), "another user's");
+    ASSERT_EQ(chown(folder.File(others).c_str(), 65534, 65534), 0);
+    const timeval two_days_ago[2] = {{time(nullptr) - 2 * 86400, 0},
+                                     {time(nullptr) - 2 * 86400, 0}};
+    ASSERT_EQ(utimes(folder.File(others).c_str(), two_days_ago), 0);
+    const std::string own = TemporaryFileName(EndedProcess());
+    WriteBytes(folder.File(own), "root's own");
+
+    WriteFileReplacing(folder.File("storm.wt"), "descriptor", "cannot write theme descriptor");
+    Names expected = {others, "storm.wt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.Names(), expected);
+    EXPECT_EQ(ReadBytes(folder.File(others)), "another user's");
+}
+
 TEST(WriteNewFile, KeepsTheModeOfEachReplacedFile) {
     ScratchFolder folder;
     for (const mode_t mode : {0600u, 0640u, 0664u, 0755u}) {
