@@ -141,6 +141,27 @@ RunOptions UnderStrace() {
     return options;
 }
 
+// Each of the three files is written into a temporary file that the run creates itself, never one
+// that was there: a file planted at the name would make the creation fail, not be written into.
+TEST_F(ReplacingRun, EachTemporaryFileIsCreatedExclusively) {
+    if (const std::string why = StraceUnavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    const fs::path log = dir_.path() / "opens.log";
+    const RunResult run =
+        RunCli(NewRun(themes_), UnderStrace(), StraceLogging("open,openat", log.string()));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    int created = 0;
+    for (const SyscallEntry& call : ParseStraceLog(ReadFile(log))) {
+        if (call.arguments.find(themes_.folder.string() + "/.nimbrel-") == std::string::npos ||
+            call.arguments.find("O_CREAT") == std::string::npos) {
+            continue;
+        }
+        ++created;
+        EXPECT_THAT(call.arguments, HasSubstr("O_EXCL"));
+        EXPECT_THAT(call.arguments, HasSubstr("O_NOFOLLOW"));
+    }
+    EXPECT_EQ(created, 3) << ReadFile(log);
+}
+
 // One fault in the making of one of the three files: a file-size limit, or an error that strace
 // injects into a call of `calls` for that file.
 struct Fault {
