@@ -1,0 +1,73 @@
+// The colours a pilot reads off render's picture, as literal values: each cloud class, and the
+// ends and middle of the altitude, visibility and temperature scales.
+
+#include "pictures/theme_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <string>
+
+namespace nimbrel {
+namespace {
+
+std::string Shown(QRgb colour) {
+    return "rgb(" + std::to_string(qRed(colour)) + ", " + std::to_string(qGreen(colour)) + ", " +
+           std::to_string(qBlue(colour)) + ")";
+}
+
+WeatherBlock WithLowestLayer(std::int32_t type, std::int32_t coverage) {
+    WeatherBlock block;
+    block.clouds.push_back({type, 1000, 3000, coverage, 0, 0, 2});
+    return block;
+}
+
+TEST(CloudColour, EachCloudClassHasItsOwnColour) {
+    WeatherBlock cirrus_only;
+    cirrus_only.clouds.push_back({CLOUDS_CIRRUS, 9000, 9500, 2, 0, 0, 2});
+    struct Case {
+        const char* label;
+        WeatherBlock block;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"no layer at all", WeatherBlock{}, qRgb(168, 204, 236)},
+        {"cirrus only: clear", cirrus_only, qRgb(168, 204, 236)},
+        {"stratus 6/8", WithLowestLayer(CLOUDS_STRATUS, 6), qRgb(150, 156, 168)},
+        {"stratus 8/8", WithLowestLayer(CLOUDS_STRATUS, 8), qRgb(104, 110, 128)},
+        {"cumulus 2/8", WithLowestLayer(CLOUDS_CUMULUS, 2), qRgb(242, 240, 226)},
+        {"cumulus 4/8", WithLowestLayer(CLOUDS_CUMULUS, 4), qRgb(218, 214, 188)},
+        {"cumulus 6/8", WithLowestLayer(CLOUDS_CUMULUS, 6), qRgb(188, 182, 150)},
+        {"cumulus 8/8", WithLowestLayer(CLOUDS_CUMULUS, 8), qRgb(152, 144, 104)},
+        {"thunderstorm", WithLowestLayer(CLOUDS_THUNDERSTORM, 8), qRgb(96, 60, 116)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Shown(CloudColour(c.block)), Shown(c.expected)) << c.label;
+    }
+}
+
+// Low tops are dark green, high tops near white; poor visibility brown, the best sky blue;
+// the coldest blue, the warmest red.
+TEST(ScaleColours, RunFromTheirLowEndToTheirHighEnd) {
+    struct Case {
+        const char* label;
+        QRgb colour;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"altitude 0 m", AltitudeColour(0), qRgb(24, 84, 48)},
+        {"altitude 5600 m", AltitudeColour(5600), qRgb(120, 180, 70)},
+        {"altitude 16000 m", AltitudeColour(16000), qRgb(250, 246, 236)},
+        {"altitude above the scale", AltitudeColour(20000), qRgb(250, 246, 236)},
+        {"visibility 0 m", VisibilityColour(0), qRgb(96, 74, 58)},
+        {"visibility 120 km", VisibilityColour(120000), qRgb(150, 210, 246)},
+        {"visibility unlimited", VisibilityColour(kUnlimitedVisibility), qRgb(255, 255, 255)},
+        {"temperature -40", TemperatureColour(-40), qRgb(36, 70, 190)},
+        {"temperature 0", TemperatureColour(0), qRgb(236, 236, 240)},
+        {"temperature +40", TemperatureColour(40), qRgb(200, 40, 30)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Shown(c.colour), Shown(c.expected)) << c.label;
+}
+
+}  // namespace
+}  // namespace nimbrel
