@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 namespace nimbrel {
@@ -67,6 +70,47 @@ TEST(ScaleColours, RunFromTheirLowEndToTheirHighEnd) {
         {"temperature +40", TemperatureColour(40), qRgb(200, 40, 30)},
     };
     for (const Case& c : cases) EXPECT_EQ(Shown(c.colour), Shown(c.expected)) << c.label;
+}
+
+// The arrows of the temperature panel fly with the wind: a wind from the west has its heads on
+// the east end. Counted as the dark pixels at each end of the arrow at cell (4, 4): the head, a
+// filled triangle, outweighs the bare tail.
+TEST(WindArrows, HeadsLieDownwindOfTheirCells) {
+    struct Case {
+        double from;
+        const char* head_end;
+    };
+    const Case cases[] = {{270, "east"}, {0, "south"}, {90, "west"}, {180, "north"}};
+    for (const Case& c : cases) {
+        ThemeContents theme;
+        for (int y = 0; y < kGridSize; ++y) {
+            for (int x = 0; x < kGridSize; ++x) {
+                ThemeCell cell{x, y, {}};
+                cell.block.winds[0].speed = 75;
+                cell.block.winds[0].direction = c.from;
+                theme.cells.push_back(cell);
+            }
+        }
+        constexpr int kCell = 4;
+        const QImage picture = RenderThemePicture(theme, QStringLiteral("wind"), kCell);
+        const QPoint centre = PanelCell(ThemePanel::Temperature, 4, 4, kCell).topLeft();
+        const int half = 8 * kCell * 9 / 20;  // half the arrow's length at full speed
+        std::map<std::string, int> dark;
+        for (int dy = -half - 2; dy <= half + 2; ++dy) {
+            for (int dx = -half - 2; dx <= half + 2; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) < half / 2) continue;
+                if (qRed(picture.pixel(centre + QPoint(dx, dy))) > 150) continue;
+                const char* end = std::abs(dx) > std::abs(dy) ? (dx > 0 ? "east" : "west")
+                                                              : (dy > 0 ? "south" : "north");
+                ++dark[end];
+            }
+        }
+        const auto heaviest =
+            std::max_element(dark.begin(), dark.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_NE(heaviest, dark.end()) << "no arrow drawn, wind from " << c.from;
+        EXPECT_EQ(heaviest->first, c.head_end) << "wind from " << c.from;
+    }
 }
 
 }  // namespace
