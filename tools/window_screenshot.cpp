@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(program);
     nimbrel::SeededRandom random(2026);
     nimbrel::Form1 form(
-        program.toStdString(), random, [](int) {},
+        program.toStdString(), random, [](const nimbrel::Form1::Outcome&) {},
         [](QMessageBox::Icon, const QString& text) {
             std::fprintf(stderr, "%s\n", qPrintable(text));
         });
