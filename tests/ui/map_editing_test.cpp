@@ -9,7 +9,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "host/file_system.h"
 #include "pictures/bitmap_loader.h"
@@ -158,6 +161,55 @@ TEST_F(MapEditingTest, PaintedFrontAndEditedSettingsAreWhatGoWrites) {
                                    cell.block.clouds[0].type == CLOUDS_CUMULUS &&
                                    cell.block.clouds[0].coverage == 8;
         ASSERT_EQ(heavy_cumulus, front.count({cell.x, cell.y}) == 1) << cell.x << "," << cell.y;
+    }
+}
+
+// Each square of the clouds legend, clicked and painted with, gives its cells the class its label
+// names: none; stratus 6, 8, 8; cumulus 2, 4, 6, 8 (thunderstorms switched off).
+TEST_F(MapEditingTest, EachCloudsLegendSquarePaintsTheClassItsLabelNames) {
+    StartForm();
+    auto* strip = Child<LegendPicture>("Picture5");
+    std::vector<QPoint> squares;  // left to right
+    std::optional<QRect> last;
+    for (int x = 0; x < strip->width(); ++x) {
+        const std::optional<LegendSquare> square = LegendSquareAt({x, strip->height() / 2});
+        if (!square || square->map != MapKind::Clouds) continue;
+        const QRect rect = LegendSquareRect(*square);
+        if (last && rect == *last) continue;
+        last = rect;
+        squares.push_back(rect.center());
+    }
+    const std::vector<std::string> labels = {"none",      "stratus 6", "stratus 8", "stratus 8",
+                                             "cumulus 2", "cumulus 4", "cumulus 6", "cumulus 8"};
+    ASSERT_EQ(squares.size(), labels.size());
+
+    Child<QSlider>("Slider2")->setValue(0);
+    // Cell (10, 4 + 8 i) for square i, far enough apart for the brush of radius 2.
+    const auto row = [](std::size_t i) { return 4 + 8 * static_cast<int>(i); };
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, squares[i]);
+        const QPoint cell(10 * 201 / 64 + 1, row(i) * 201 / 64 + 1);
+        Stroke(0, {cell});
+    }
+    QTest::keyClicks(Child<QLineEdit>("Text1"), "legend");
+    QTest::mouseClick(Child<QPushButton>("Command1"), Qt::LeftButton);
+    ASSERT_EQ(end_statuses_, std::vector<int>{0});
+    const QByteArray written = ReadAll(ProgramFile("legend.wtb"));
+    const ThemeContents theme =
+        ReadTheme(std::span(reinterpret_cast<const std::uint8_t*>(written.constData()),
+                            static_cast<std::size_t>(written.size())));
+    const auto class_of = [](const WeatherBlock& block) -> std::string {
+        if (block.clouds.empty() || block.clouds[0].type == CLOUDS_CIRRUS) return "none";
+        const CloudLayer& lowest = block.clouds[0];
+        const std::string type = lowest.type == CLOUDS_STRATUS   ? "stratus"
+                                 : lowest.type == CLOUDS_CUMULUS ? "cumulus"
+                                                                 : "thunderstorm";
+        return type + " " + std::to_string(lowest.coverage);
+    };
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const ThemeCell& cell = theme.cells[static_cast<std::size_t>(row(i) * 64 + 10)];
+        ASSERT_EQ(cell.x, 10);
+        EXPECT_EQ(class_of(cell.block), labels[i]) << "square " << i;
     }
 }
 
