@@ -63,6 +63,8 @@ run_windows() {
     NIMBREL_WINDOWS_CMAKE_OPTIONS="-DNIMBREL_LINUX_CLI=$root/build/bin/nimbrel-cli" \
         tools/build-windows.sh build-win | tee "$log"
     echo "windows: zip $(tail -n 1 "$log")"
+    # The installer beside the zip, installed, run and uninstalled under Wine.
+    tools/check-windows-installer.sh "$(tail -n 2 "$log" | head -n 1)"
     cmake --build build-win -j"$jobs"
     run_ctest --test-dir build-win --output-on-failure -j"$jobs"
     echo "windows: stage took $((SECONDS - start)) s"

@@ -5,8 +5,9 @@
 # PREFIX defaults to $NIMBREL_QT_WINDOWS or ~/.cache/nimbrel/qt-6.4.2-mingw-w64-static. A stamp
 # file, written last, marks a complete install: with it in place (and the same recipe) the script
 # does nothing. The source and the build live beside PREFIX in PREFIX.work/ until the install is
-# done; a run that stopped half way goes on from where it was. Everything the tools say goes to
-# PREFIX.log; the screen gets one line per phase and its time, and on a failure the log's end.
+# done, then only the licence files are kept, in PREFIX/licenses; a run that stopped half way goes
+# on from where it was. Everything the tools say goes to PREFIX.log; the screen gets one line per
+# phase and its time, and on a failure the log's end.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,10 +45,32 @@ configure_options=(
 recipe="qtbase $qt_version for x86_64-w64-mingw32: ${configure_options[*]:2}"
 recipe=${recipe%% -- *}
 
-if [[ -f $stamp && "$(cat "$stamp")" == "$recipe" ]]; then
-    echo "qt: static Qt $qt_version for Windows is ready in $prefix"
-    exit 0
-fi
+# The licence files of Qt and of the libraries it bundles, and the Debian source version, kept
+# in the install (the source goes once the build is done): the Windows download's notices
+# (THIRD-PARTY.txt) are made from them.
+licences=$prefix/licenses
+licence_files=(LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt debian/copyright
+               src/3rdparty/zlib/LICENSE src/3rdparty/zlib/qt_attribution.json
+               src/3rdparty/libpng/LICENSE src/3rdparty/libpng/qt_attribution.json
+               src/3rdparty/pcre2/LICENCE src/3rdparty/pcre2/LICENCE-SLJIT
+               src/3rdparty/pcre2/qt_attribution.json
+               src/3rdparty/freetype/LICENSE.txt src/3rdparty/freetype/docs/FTL.TXT
+               src/3rdparty/freetype/ZLIB-LICENSE.txt src/3rdparty/freetype/BDF-LICENSE.txt
+               src/3rdparty/freetype/PCF-LICENSE.txt src/3rdparty/freetype/qt_attribution.json
+               src/3rdparty/harfbuzz-ng/COPYING src/3rdparty/harfbuzz-ng/qt_attribution.json)
+keep_licences() {
+    local source=$work/source/qtbase file dsc
+    rm -rf "$licences"
+    for file in "${licence_files[@]}"; do
+        mkdir -p "$licences/$(dirname "$file")"
+        cp "$source/$file" "$licences/$file"
+    done
+    # "qt6-base 6.4.2+dfsg-10": where the source of this Qt is found.
+    dsc=$(find "$work/source" -maxdepth 1 -name 'qt6-base_*.dsc' -print -quit)
+    [[ -n $dsc ]] || { echo "no qt6-base .dsc in $work/source"; return 1; }
+    dsc=$(basename "$dsc" .dsc)
+    echo "qt6-base ${dsc#qt6-base_}" >"$licences/SOURCE"
+}
 
 fail() {
     echo "qt: $1 failed; the last lines of $log:" >&2
@@ -110,6 +133,23 @@ configure_qt() {
     touch "$work/configure.done"
 }
 
+if [[ -f $stamp && "$(cat "$stamp")" == "$recipe" ]]; then
+    # An install made before the licence files were kept: fetch the source for them alone.
+    if [[ ! -f $licences/SOURCE ]]; then
+        : >"$log.licences"
+        log=$log.licences
+        mkdir -p "$work"
+        [[ -f $work/source.done ]] || {
+            phase "source entry" add_source_entry
+            phase "fetching qt6-base for its licence files" fetch_source
+        }
+        phase "keeping the licence files" keep_licences
+        rm -rf "$work"
+    fi
+    echo "qt: static Qt $qt_version for Windows is ready in $prefix"
+    exit 0
+fi
+
 mkdir -p "$(dirname "$prefix")"
 total_start=$SECONDS
 : >"$log"
@@ -130,6 +170,7 @@ fi
 [[ -f $work/configure.done ]] || phase "configuring" configure_qt
 phase "building" cmake --build "$work/build" --parallel "$jobs"
 phase "installing" cmake --install "$work/build"
+phase "keeping the licence files" keep_licences
 echo "$recipe" >"$stamp"
 rm -rf "$work"
 echo "qt: static Qt $qt_version for Windows ready in $prefix after $((SECONDS - total_start)) s"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows download: the static Qt when it is not there yet (tools/build-qt-windows.sh),
-# nimbrel.exe and nimbrel-cli.exe cross-built with MinGW-w64 and linked statically, and
-# dist/Nimbrel-<version>-win64.zip made by CPack. The zip's path is the last line printed.
+# nimbrel.exe and nimbrel-cli.exe cross-built with MinGW-w64 and linked statically,
+# dist/Nimbrel-<version>-win64.zip made by CPack, and beside it the installer
+# dist/Nimbrel-<version>-win64-setup.exe made by makensis (Debian: nsis). The installer's path is
+# the last line but one printed, the zip's the last line.
 #   tools/build-windows.sh [BUILD_DIR]      (default: build-win)
 # NIMBREL_QT_WINDOWS names the static Qt's folder (default ~/.cache/nimbrel/qt-6.4.2-mingw-w64-static).
 # Extra cmake options can come in NIMBREL_WINDOWS_CMAKE_OPTIONS.
@@ -27,6 +29,24 @@ cmake -S "$root" -B "$build" "${options[@]}" "${extra[@]}" >"$build/nimbrel-conf
     echo "build-windows: configuring $build failed (log: $build/nimbrel-configure.log)" >&2
     exit 1
 }
+# The installer, from the files of the zip's folder, beside the zip: its path is printed.
+make_installer() {
+    # (Absolute: makensis reads the files from the script's folder.)
+    local zip=$1 setup=${1%.zip}-setup.exe stage
+    stage=$(cd "$build" && pwd)/installer/stage
+    command -v makensis >/dev/null ||
+        { echo "build-windows: makensis is missing (Debian: nsis; tools/install-deps.sh --test)" >&2; return 1; }
+    rm -rf "$stage"
+    cmake --install "$build" --component windows_zip --prefix "$stage" --strip >/dev/null
+    makensis -V2 -DSTAGE="$stage/Nimbrel" -DOUTPUT="$setup" "$build/installer/nimbrel-setup.nsi" \
+        >"$build/nimbrel-makensis.log" 2>&1 || {
+        cat "$build/nimbrel-makensis.log" >&2
+        echo "build-windows: making the installer failed" >&2
+        return 1
+    }
+    echo "$setup"
+}
+
 grep -q '^Qt6_DIR:PATH=.*-NOTFOUND' "$build/CMakeCache.txt" && {
     echo "build-windows: the static Qt in $qt was not found by the build" >&2
     exit 1
@@ -41,4 +61,5 @@ echo "build-windows: programs built in $((SECONDS - start)) s"
 }
 zip=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$build/nimbrel-cpack.log" | tail -n 1)
 [[ -n $zip && -f $zip ]] || { cat "$build/nimbrel-cpack.log" >&2; exit 1; }
+make_installer "$zip"
 echo "$zip"
