@@ -26,8 +26,9 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 
-# Where the zip lands, for the tests that unpack it.
+# Where the zip and the installer land, for the tests that unpack or run them.
 set(NIMBREL_WINDOWS_ZIP ${PROJECT_SOURCE_DIR}/dist/${nimbrel_zip_name}.zip)
+set(NIMBREL_WINDOWS_SETUP ${PROJECT_SOURCE_DIR}/dist/${nimbrel_zip_name}-setup.exe)
 
 # The installer's script: the zip folder's files one by one, so that the uninstaller takes away
 # exactly those.

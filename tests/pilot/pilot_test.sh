@@ -4,8 +4,12 @@
 #   pilot_test.sh linux PROGRAM_FOLDER    nimbrel and its bitmaps from a Linux build
 #   pilot_test.sh wine ZIP                the Windows zip, unzipped into C:\Nimbrel of a new Wine
 #                                         prefix in which the simulator is registered
+#   pilot_test.sh wine-setup SETUP.exe    the Windows installer, run silently (/S) in such a prefix:
+#                                         the program in C:\Program Files\Nimbrel, a folder then
+#                                         closed to writing as it is for a user on Windows (as root
+#                                         Wine may write anywhere: chattr +i closes it)
 # What it checks: the theme, descriptor and thumbnail land where GO puts them and nb.ini beside the
-# program; a second start restores the settings; GO on the same name asks before overwriting, with
+# program (in %APPDATA%\Nimbrel when the program folder is closed); a second start restores the settings; GO on the same name asks before overwriting, with
 # the keyboard on OK as soon as the question opens (Return presses it, Escape does nothing); a
 # close request to the disabled main window while it asks does not end the program; the main
 # window cannot be maximised or resized.
@@ -14,12 +18,13 @@ set -euo pipefail
 
 mode=${1:-}
 given=${2:-}
-if [[ ($mode != linux && $mode != wine) || -z $given ]]; then
-    echo "usage: $0 linux PROGRAM_FOLDER | wine ZIP" >&2
+if [[ ($mode != linux && $mode != wine && $mode != wine-setup) || -z $given ]]; then
+    echo "usage: $0 linux PROGRAM_FOLDER | wine ZIP | wine-setup SETUP.exe" >&2
     exit 2
 fi
 needed=(Xvfb openbox xdotool wmctrl xprop)
 [[ $mode == wine ]] && needed+=(wine wineboot wineserver unzip)
+[[ $mode == wine-setup ]] && needed+=(wine wineboot wineserver winepath chattr)
 for tool in "${needed[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed (tools/install-deps.sh --test)"
@@ -27,12 +32,19 @@ for tool in "${needed[@]}"; do
     fi
 done
 
+if [[ $mode == wine-setup && $(id -u) -ne 0 ]]; then
+    echo "SKIP: closing the program folder with chattr +i needs root"
+    exit 77
+fi
+
 work=$(mktemp -d /tmp/nimbrel-pilot.XXXXXX)
 pids=()
+closed=
 cleanup() {
     local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    if [[ $mode == wine ]]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [[ $mode != linux ]]; then wineserver -k >/dev/null 2>&1 || true; fi
+    if [[ -n $closed ]]; then chattr -i "$closed" || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -76,16 +88,30 @@ if [[ $mode == linux ]]; then
 else
     export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineboot -i >/dev/null 2>&1 || fail "wineboot could not make a prefix"
-    unzip -q "$given" -d "$WINEPREFIX/drive_c" || fail "cannot unzip $given"
-    program=$WINEPREFIX/drive_c/Nimbrel
-    [[ -f $program/nimbrel.exe ]] || fail "the zip has no Nimbrel\\nimbrel.exe"
+    if [[ $mode == wine ]]; then
+        unzip -q "$given" -d "$WINEPREFIX/drive_c" || fail "cannot unzip $given"
+        windows_program='C:\Nimbrel\nimbrel.exe'
+    else
+        { wine "$given" /S && wineserver -w; } >"$work/setup.log" 2>&1 ||
+            fail "the installer failed: $(cat "$work/setup.log")"
+        windows_program='C:\Program Files\Nimbrel\nimbrel.exe'
+    fi
+    program=$(winepath -u "${windows_program%\\*}")
+    [[ -f $program/nimbrel.exe ]] || fail "no nimbrel.exe in $program"
+    if [[ $mode == wine-setup ]]; then
+        chattr +i "$program" || fail "cannot close $program"
+        closed=$program
+        settings=$(winepath -u "$(wine cmd /c echo %APPDATA% | tr -d '\r')")/Nimbrel
+    fi
     wine reg add 'HKLM\Software\Microsoft\Microsoft Games\Flight Simulator\9.0' /v 'exe Path' \
         /t REG_SZ /d 'C:\FS9' /reg:32 /f >/dev/null 2>&1 || fail "cannot register the simulator"
     themes=$WINEPREFIX/drive_c/FS9/Weather/Themes
     mkdir -p "$themes"
     window_class=nimbrel.exe
-    start_program() { (cd "$program" && exec wine 'C:\Nimbrel\nimbrel.exe') >>"$work/program.log" 2>&1 & }
+    start_program() { (cd "$program" && exec wine "$windows_program") >>"$work/program.log" 2>&1 & }
 fi
+# Where nb.ini goes: beside the program, unless the program folder is closed.
+settings=${settings:-$program}
 
 program_pid=
 main_window=
@@ -154,9 +180,10 @@ for f in storm.wtb storm.wt storm.bmp; do
 done
 grep -q 'Title = "Grey day"' "$themes/storm.wt" || fail "descriptor: $(cat "$themes/storm.wt")"
 cmp -s "$program/Muster.bmp" "$themes/storm.bmp" || fail "the thumbnail is not the template"
-[[ -f $program/nb.ini ]] || fail "nb.ini is not in the program folder"
-grep -q '^storm' "$program/nb.ini" || fail "nb.ini does not hold the name: $(cat "$program/nb.ini")"
-cp "$program/nb.ini" "$work/first.ini"
+[[ -f $settings/nb.ini ]] || fail "nb.ini is not in $settings"
+grep -q '^storm' "$settings/nb.ini" || fail "nb.ini does not hold the name: $(cat "$settings/nb.ini")"
+[[ $settings == "$program" || ! -e $program/nb.ini ]] || fail "nb.ini is in the closed program folder"
+cp "$settings/nb.ini" "$work/first.ini"
 snapshot first
 
 # --- Second start: the settings are back; GO asks; Return at once answers OK --------------------
@@ -169,7 +196,7 @@ xdotool key Return
 expect_end "Return on the overwrite question"
 same_file "$work/first.wtb" "$themes/storm.wtb" && fail "Return did not overwrite the theme"
 grep -q 'Title = "Grey day"' "$themes/storm.wt" || fail "the title was not restored"
-same_file "$work/first.ini" "$program/nb.ini" || fail "the restored settings changed"
+same_file "$work/first.ini" "$settings/nb.ini" || fail "the restored settings changed"
 snapshot second
 
 # --- Third start: Escape and a close request change nothing; Return still answers ---------------
