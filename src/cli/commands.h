@@ -33,9 +33,6 @@ int RunInspect(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
 int RunExtract(const QStringList& arguments);
 
-// The application object a command needs: `render` draws text, which takes Qt's GUI side.
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv);
-
 // Writes `text` to standard output and makes sure it got there.
 void PrintToStdout(const std::string& text);
 

@@ -33,7 +33,6 @@ constexpr MapFile kMapFiles[] = {
     {"height.png", &MapSet::cloud_height},
     {"visibility.png", &MapSet::visibility},
 };
-constexpr const char* kSettingsFile = "nb.ini";
 
 void MakeFolder(const std::string& folder) {
     std::error_code error;

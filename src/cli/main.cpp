@@ -2,11 +2,13 @@
 // and reads a theme back for checking.
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "commands.h"
@@ -68,6 +70,27 @@ int Run(const QStringList& arguments) {
     QStringList command_arguments = arguments.mid(2);
     command_arguments.prepend(arguments[0]);
     return RunCommand(command, command_arguments);
+}
+
+// The application object a command needs: `render` draws text, which takes Qt's GUI side.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "render") != 0) {
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // Drawing text needs the GUI side of Qt, but never a display: the picture is drawn off screen.
+#ifndef _WIN32
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    // Without a desktop session Qt warns that it has no runtime folder, which the picture never
+    // needs; it would only hide the command's own messages.
+    static const QtMessageHandler qt_handler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:")))
+                return;
+            qt_handler(type, context, message);
+        });
+    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace

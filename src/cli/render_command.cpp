@@ -35,26 +35,6 @@ int ParseCellSize(const QString& text) {
 
 }  // namespace
 
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "render") != 0) {
-        return std::make_unique<QCoreApplication>(argc, argv);
-    }
-    // Drawing text needs the GUI side of Qt, but never a display: the picture is drawn off screen.
-#ifndef _WIN32
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-    // Without a desktop session Qt warns that it has no runtime folder, which the picture never
-    // needs; it would only hide the command's own messages.
-    static const QtMessageHandler qt_handler = qInstallMessageHandler(nullptr);
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:")))
-                return;
-            qt_handler(type, context, message);
-        });
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
 int RunRender(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -46,7 +46,7 @@ void WriteCompanionFiles(const std::string& target_path, const std::string& prog
     const std::string thumbnail_path = ReplaceEnd(descriptor_path, 2, "bmp");
     std::string template_path = program_folder;
     template_path += kPathSeparator;
-    template_path += "Muster.bmp";
+    template_path += kTemplateBitmap;
 
     // The template carries the time of the run, whenever its times can be set.
     const LocalDateTime creation = LocalNow();

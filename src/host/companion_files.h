@@ -8,6 +8,9 @@
 
 namespace nimbrel {
 
+// The thumbnail template in the program folder, copied as each theme's thumbnail.
+inline constexpr const char* kTemplateBitmap = "Muster.bmp";
+
 // A local date and time to the whole second.
 struct LocalDateTime {
     int year, month, day, hour, minute, second;

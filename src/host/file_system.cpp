@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <random>
 #include <set>
@@ -29,6 +30,15 @@ std::optional<unsigned long> ProcessNumber(std::string_view digits) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    // Taken apart as UTF-8, whatever the system's own code page.
+    const std::filesystem::path folder =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path();
+    if (folder.empty()) return ".";
+    const std::u8string text = folder.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 std::string ProgramFile(std::string_view name) {
     std::string path = ProgramFolder();

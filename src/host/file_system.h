@@ -29,6 +29,9 @@ bool FileExists(const std::string& path);
 // missing or cannot be looked at.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The folder part of a file's path: "." for a bare name, "/" for a file at the root.
+std::string FolderOf(const std::string& path);
+
 // The folder that holds the running program's executable, without a trailing separator.
 std::string ProgramFolder();
 

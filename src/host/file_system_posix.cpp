@@ -54,13 +54,6 @@ class Descriptor {
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Makes a rename in `folder` durable. Best effort: the file itself is complete either way.
 void SyncFolder(const std::string& folder) {
     Descriptor handle(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/file_system.h"
 #include "host/registry.h"
 #include "host/text_codec.h"
 
@@ -297,11 +298,6 @@ bool ReadRegistryFile(const std::string& file_path, const std::string& key_path,
         !redirected_key.empty() && (arch == Arch::k64 || (arch == Arch::kUnknown && has_wow_node));
     const std::optional<WineValue>& found = use_redirected ? redirected : plain;
     return found && Deliver(*found, value);
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 }  // namespace

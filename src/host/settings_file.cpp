@@ -129,10 +129,6 @@ std::optional<std::string_view> ReadNumbers(LineReader& lines, int& line_number,
 
 }  // namespace
 
-std::string SettingsPath() {
-    return ProgramFile("nb.ini");
-}
-
 void SaveSettings(const std::string& path, const ThemeSettings& settings, Thumbnail thumbnail) {
     ThemeSettings values = settings;
     std::string text;

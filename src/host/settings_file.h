@@ -7,8 +7,8 @@
 
 namespace nimbrel {
 
-// The settings file's path: the program folder's nb.ini.
-std::string SettingsPath();
+// The settings file's name, in the program folder (or the folder `extract` writes).
+inline constexpr const char* kSettingsFile = "nb.ini";
 
 // What GO writes as a theme's thumbnail: the template picture as it is, or one drawn from the
 // theme. Kept in the settings file as a 15th line "drawn", which readers of the fourteen lines

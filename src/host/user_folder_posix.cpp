@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/companion_files.h"
 #include "host/file_system.h"
 #include "host/user_folder.h"
 #include "theme/file_error.h"
@@ -19,7 +20,7 @@ constexpr const char* kOperation = "cannot make the user's program folder";
 // What a program folder holds besides the programs: the source bitmaps, linked, and the
 // template, copied, since each run sets its time stamps.
 constexpr const char* kLinkedFiles[] = {"clouds.bmp", "cloudshgt.bmp", "view.bmp"};
-constexpr const char* kCopiedFiles[] = {"Muster.bmp"};
+constexpr const char* kCopiedFiles[] = {kTemplateBitmap};
 
 std::string Join(const std::string& folder, const char* name) {
     return folder + std::string(kPathSeparator) + name;

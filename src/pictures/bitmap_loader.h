@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "host/companion_files.h"
 #include "theme/map_cut.h"
 #include "theme/weather_map.h"
 
@@ -36,6 +37,5 @@ constexpr QRgb FromMapColour(std::uint32_t colour) {
 inline constexpr const char* kCloudsBitmap = "clouds.bmp";
 inline constexpr const char* kCloudHeightBitmap = "cloudshgt.bmp";
 inline constexpr const char* kVisibilityBitmap = "view.bmp";
-inline constexpr const char* kTemplateBitmap = "Muster.bmp";
 
 }  // namespace nimbrel

@@ -256,7 +256,7 @@ const QImage& Form1::MapBox(MapKind kind) const {
 }
 
 std::string Form1::SettingsFile() const {
-    return program_folder_ + std::string(kPathSeparator) + "nb.ini";
+    return program_folder_ + std::string(kPathSeparator) + kSettingsFile;
 }
 
 void Form1::LoadStep() {
