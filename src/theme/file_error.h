@@ -8,14 +8,18 @@ namespace nimbrel {
 
 // A path as the pilot reads it: a run of separators ("/" or "\") shown as one, so that a simulator
 // folder stored with a trailing backslash shows "FS9\Weather", not "FS9\\Weather" (the same
-// folder). The two that begin a network path stay.
+// folder); on Windows every separator as "\". The two that begin a network path stay.
 inline std::string ShownPath(std::string_view path) {
     const auto separator = [](char c) { return c == '/' || c == '\\'; };
     std::string shown;
     shown.reserve(path.size());
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (i > 1 && separator(path[i]) && separator(path[i - 1])) continue;
+#ifdef _WIN32
+        shown += separator(path[i]) ? '\\' : path[i];
+#else
         shown += path[i];
+#endif
     }
     return shown;
 }

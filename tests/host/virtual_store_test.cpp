@@ -80,14 +80,24 @@ TEST(VirtualStorePathTest, PilotIsToldWhereADivertedThemeWentAndWhy) {
     EXPECT_EQ(DivertedThemeNote(ThemePlace{"/themes/x.wtb", "", false}), "");
 }
 
+// `path` with the separators Windows shows: "\" alone.
+std::string Native(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) c = c == '/' ? '\\' : c;
+#endif
+    return path;
+}
+
 TEST(ShownPathTest, ShowsARunOfSeparatorsAsOne) {
     struct Case {
         const char* path;
-        const char* shown;
+        std::string shown;
     };
     const Case cases[] = {
         {"C:\\FS9\\\\Weather\\Themes\\x.wtb", "C:\\FS9\\Weather\\Themes\\x.wtb"},
-        {"/prefix/drive_c/FS9//Weather/Themes/x.wtb", "/prefix/drive_c/FS9/Weather/Themes/x.wtb"},
+        {"/prefix/drive_c/FS9//Weather/Themes/x.wtb",
+         Native("/prefix/drive_c/FS9/Weather/Themes/x.wtb")},
+        {"C:/Program Files/FS9/x.wtb", Native("C:/Program Files/FS9/x.wtb")},
         {"C:\\FS9\\/\\Weather", "C:\\FS9\\Weather"},
         {"\\\\server\\share\\\\x.wtb", "\\\\server\\share\\x.wtb"},
         {"x.wtb", "x.wtb"},

@@ -71,8 +71,10 @@ TEST_F(EverydayTest, SourceBitmapsComeFromTheProgramFolderWhenTheCurrentHasNone)
     MakeForm();
     EXPECT_FALSE(form_->Start());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].second.contains(current.path())) << messages_[0].second.toStdString();
-    EXPECT_TRUE(messages_[0].second.contains(QString::fromStdString(ProgramFolder())))
+    EXPECT_TRUE(messages_[0].second.contains(QDir::toNativeSeparators(current.path())))
+        << messages_[0].second.toStdString();
+    EXPECT_TRUE(messages_[0].second.contains(
+        QDir::toNativeSeparators(QString::fromStdString(ProgramFolder()))))
         << messages_[0].second.toStdString();
     messages_.clear();
     end_statuses_.clear();

@@ -88,8 +88,10 @@ TEST_F(GoTest, WritesTheThemeAndItsFilesAndEnds) {
 
         // The window tells its caller where the theme went; it prints nothing itself.
         EXPECT_EQ(printed, "");
+        // The program's own join of its folder and the file name.
         EXPECT_EQ(themes_written_,
-                  std::vector<std::string>{ProgramFile(name + ".wtb").toStdString()});
+                  std::vector<std::string>{ProgramFolder() + std::string(kPathSeparator) +
+                                           name.toStdString() + ".wtb"});
         EXPECT_TRUE(messages_.empty());
         EXPECT_EQ(end_statuses_, std::vector<int>{0});
         EXPECT_GT(Size(name + ".wtb"), kSomeTheme);
@@ -350,7 +352,8 @@ TEST_F(GoTest, MissingSourceBitmapStopsTheStart) {
         EXPECT_EQ(messages_[0].first, QMessageBox::Critical);
         const QString& text = messages_[0].second;
         EXPECT_TRUE(text.contains(missing)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromStdString(MissingFileReason())))
+        // In the program's own words, on every system.
+        EXPECT_TRUE(text.contains(QStringLiteral("No such file or directory")))
             << text.toStdString();
         EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::currentPath())))
             << text.toStdString();
@@ -396,7 +399,8 @@ TEST_F(GoTest, FailingRunIsReportedAndLeavesEarlierFilesWhole) {
         // The program's own join of its folder and a file name.
         const std::string blocked =
             ProgramFolder() + std::string(kPathSeparator) + (c.blocked ? c.blocked : "storm.wtb");
-        EXPECT_TRUE(messages_[0].second.contains(QString::fromStdString(blocked)))
+        EXPECT_TRUE(
+            messages_[0].second.contains(QDir::toNativeSeparators(QString::fromStdString(blocked))))
             << messages_[0].second.toStdString();
         EXPECT_EQ(end_statuses_, std::vector<int>{1});
         EXPECT_FALSE(Exists("nb.ini"));

@@ -443,7 +443,8 @@ TEST_F(MapEditingTest, CtrlSSavesThePointedMapAsAPicture) {
     answer = out.filePath("absent/height.png");
     QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].second.contains(answer)) << messages_[0].second.toStdString();
+    EXPECT_TRUE(messages_[0].second.contains(QDir::toNativeSeparators(answer)))
+        << messages_[0].second.toStdString();
 }
 
 }  // namespace
