@@ -13,7 +13,10 @@
 # the keyboard on OK as soon as the question opens (Return presses it, Escape does nothing); a
 # close request to the disabled main window while it asks does not end the program; the main
 # window cannot be maximised or resized.
-# Set NIMBREL_PILOT_SCREENSHOT=FILE.png to keep a picture of the window (needs scrot).
+# Under Wine also with display scaling (LogPixels 144 and 192, 150 % and 200 %): the window grows
+# with it and fits on a 1920 x 1080 and a 3840 x 2160 screen.
+# Set NIMBREL_PILOT_SCREENSHOT=FILE.png to keep a picture of the window (needs scrot); under Wine
+# FILE-144.png and FILE-192.png show it scaled.
 set -euo pipefail
 
 mode=${1:-}
@@ -66,7 +69,10 @@ wait_for() {
 }
 
 # --- The display and its window manager ---------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Under Wine as large as the largest screen the scaled window is checked against.
+screen=1024x768x24
+[[ $mode == wine ]] && screen=3840x2160x24
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(cat "$work/display")"
@@ -219,4 +225,34 @@ xdotool key Return
 expect_end "Return after Escape and a close request"
 same_file "$work/second.wtb" "$themes/storm.wtb" && fail "Return did not overwrite the theme"
 [[ ! -e $program/wtemp.bgl ]] || fail "wtemp.bgl was left behind"
+
+# --- Under Wine: 150 % and 200 % display scaling ------------------------------------------------
+if [[ $mode == wine ]]; then
+    for scaling in "144 1920 1080" "192 3840 2160"; do
+        read -r dpi screen_width screen_height <<<"$scaling"
+        note "display scaling: LogPixels $dpi"
+        # A new session, so that every process starts with the new density.
+        wineserver -k >/dev/null 2>&1 || true
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+            >/dev/null 2>&1 || fail "cannot set LogPixels"
+        start
+        if [[ -n ${NIMBREL_PILOT_SCREENSHOT:-} ]] && command -v scrot >/dev/null; then
+            scrot -o "${NIMBREL_PILOT_SCREENSHOT%.png}-$dpi.png" || note "no screenshot taken"
+        fi
+        # The inner area grows with the scaling (764 x 592 at 96); with its frame it fits.
+        read -r width height < <(xwininfo -id "$main_window" |
+            awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+        [[ $width -eq $((764 * dpi / 96)) && $height -eq $((592 * dpi / 96)) ]] ||
+            fail "at LogPixels $dpi the window is $width x $height"
+        read -r left right top bottom < <(xprop -id "$main_window" _NET_FRAME_EXTENTS |
+            sed 's/.*= //; s/,//g')
+        outer_width=$((width + left + right))
+        outer_height=$((height + top + bottom))
+        ((outer_width <= screen_width && outer_height <= screen_height)) ||
+            fail "at LogPixels $dpi the window ($outer_width x $outer_height) does not fit a" \
+                "$screen_width x $screen_height screen"
+        wmctrl -i -c "$main_window"
+        expect_end "closing the scaled window"
+    done
+fi
 echo "PASS"
