@@ -3,6 +3,7 @@
 // damaged one changes nothing and is named.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +210,11 @@ TEST_F(ThemeOpeningTest, DamagedThemeIsNamedAndChangesNothing) {
         }
         ASSERT_EQ(messages_.size(), 1u);
         const std::string told = messages_[0].second.toStdString();
-        EXPECT_NE(told.find(c.path->toStdString()), std::string::npos) << told;
+        // As given, or with Windows separators where the file error shows it so.
+        const bool named =
+            told.find(c.path->toStdString()) != std::string::npos ||
+            told.find(QDir::toNativeSeparators(*c.path).toStdString()) != std::string::npos;
+        EXPECT_TRUE(named) << told;
         EXPECT_NE(told.find(c.reason), std::string::npos) << told;
         EXPECT_EQ(form_->Maps(), before);
         EXPECT_EQ(form_->Settings(), settings);
