@@ -61,7 +61,7 @@ void WriteTheme(const std::string& target, RandomSource& random) {
     static const ThemeSettings settings = BenchSettings();
     HostThemeFileOps files;
     GenerationState state = BeginGeneration(settings, random);
-    WriteThemeFile(maps, settings, target, state, random, files);
+    WriteThemeFile(maps, settings, target, Replace::Allowed, state, random, files);
 }
 
 void BM_WriteThemeFile(benchmark::State& state) {
@@ -79,7 +79,8 @@ void BM_WriteFloor(benchmark::State& state) {
     SeededRandom random(1);
     WriteTheme(target, random);
     const std::string bytes(fs::file_size(target), '\x5A');
-    for (auto _ : state) WriteNewFile(target, bytes, true, "cannot write the floor's file");
+    for (auto _ : state)
+        WriteNewFile(target, bytes, Replace::Allowed, "cannot write the floor's file");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 

@@ -102,7 +102,7 @@ struct GenerateRequest {
     // --out FILE.wtb, else --name NAME.
     std::string out;
     std::string name;
-    bool replace = true;
+    Replace replace = Replace::Allowed;
     bool companions = true;
     std::optional<std::string> title;
     std::optional<std::string> description;
@@ -200,7 +200,8 @@ std::optional<GenerateRequest> ReadRequest(const QStringList& arguments) {
     if (parser.isSet(QStringLiteral("seed"))) {
         request.seed = ParseSeed(parser.value(QStringLiteral("seed")), kCommand);
     }
-    request.replace = !parser.isSet(QStringLiteral("no-clobber"));
+    request.replace =
+        parser.isSet(QStringLiteral("no-clobber")) ? Replace::Refused : Replace::Allowed;
     request.settings_file = parser.value(QStringLiteral("settings"));
     request.sources.folder = parser.value(QStringLiteral("sources"));
     request.sources.program_folder = QString::fromStdString(ProgramFolder());
@@ -237,7 +238,8 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     // Said here in the tool's words; the writing itself never replaces a theme either. A theme in
     // the VirtualStore copy stands in for one in the simulator's folder: either counts.
     order.replace = request.replace;
-    if (const std::string there = ExistingTheme(place); !order.replace && !there.empty()) {
+    if (const std::string there = ExistingTheme(place);
+        order.replace == Replace::Refused && !there.empty()) {
         throw std::runtime_error("theme \"" + ShownPath(there) +
                                  "\" exists; nothing written (--no-clobber)");
     }

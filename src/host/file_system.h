@@ -48,19 +48,20 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation,
 // foretell, in the folder of the file finally written, so that no write needs another folder to be
 // writable. The temporary file is flushed, given the mode (and where allowed the owner and group)
 // of the file it replaces, and renamed onto it in one step; on any failure it is removed and the
-// old file stays whole. With `replace`, an ordinary file there is replaced (a read-only one is
-// refused with "Permission denied"); without, any file there makes it fail and stays as it was.
+// old file stays whole. Replace::Allowed replaces an ordinary file there (a read-only one is
+// refused with "Permission denied"); Replace::Refused makes any file there fail the write, in
+// the rename itself, and the file stays as it was.
 // A symbolic link at `path` is written through, as editors do: the link stays and the file it
 // names gets the new content. Before the first write into a folder, the temporary files that
 // ended runs left there are removed (RemoveLeftovers). Throws FileError with `operation`, or
 // "cannot put file in place" for the last step, the path and the system's reason.
-void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
+void WriteNewFile(const std::string& path, std::string_view bytes, Replace replace,
                   const std::string& operation);
 
 // WriteNewFile replacing what is there.
 inline void WriteFileReplacing(const std::string& path, std::string_view bytes,
                                const std::string& operation) {
-    WriteNewFile(path, bytes, true, operation);
+    WriteNewFile(path, bytes, Replace::Allowed, operation);
 }
 
 // Fails with FileError(`operation`, path, reason) unless `path` names an ordinary file (a link
@@ -99,16 +100,10 @@ void SweepLeftovers(const std::string& folder);
 // The host's operations for the theme writing run.
 class HostThemeFileOps final : public ThemeFileOps {
   public:
-    // Without `may_replace` no file at the target is ever replaced, whatever the run asks.
-    explicit HostThemeFileOps(bool may_replace = true) : may_replace_(may_replace) {}
-
     bool FileExists(const std::string& path) override { return nimbrel::FileExists(path); }
-    void WriteFile(const std::string& target, std::string_view bytes, bool replace) override {
-        WriteNewFile(target, bytes, replace && may_replace_, "cannot write theme file");
+    void WriteFile(const std::string& target, std::string_view bytes, Replace replace) override {
+        WriteNewFile(target, bytes, replace, "cannot write theme file");
     }
-
-  private:
-    bool may_replace_;
 };
 
 }  // namespace nimbrel

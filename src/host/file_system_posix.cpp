@@ -93,10 +93,10 @@ void RefuseReadOnly(const std::string& path, const struct stat& existing,
     }
 }
 
-// Renames within one volume. Without `replace` an existing file at `to` makes it fail with
+// Renames within one volume. With Replace::Refused an existing file at `to` makes it fail with
 // EEXIST and stays untouched. False with errno set on failure.
-bool Move(const char* from, const char* to, bool replace) {
-    if (replace) return std::rename(from, to) == 0;
+bool Move(const char* from, const char* to, Replace replace) {
+    if (replace == Replace::Allowed) return std::rename(from, to) == 0;
 #ifdef __linux__
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
@@ -108,10 +108,11 @@ bool Move(const char* from, const char* to, bool replace) {
 }
 
 // Writes `bytes` into a new file beside `target`, gives it the mode, owner and group of
-// `existing` when there is one, flushes it and renames it onto `target` (without `replace`, never
-// over an existing file): `target` goes from the old file to the complete new one in one step. On
-// failure the new file is removed and FileError names `reported_path`; `target` keeps what it had.
-void WriteBesideAndMove(const std::string& target, bool replace, const struct stat* existing,
+// `existing` when there is one, flushes it and renames it onto `target` (with Replace::Refused,
+// never over an existing file): `target` goes from the old file to the complete new one in one
+// step. On failure the new file is removed and FileError names `reported_path`; `target` keeps what
+// it had.
+void WriteBesideAndMove(const std::string& target, Replace replace, const struct stat* existing,
                         std::string_view bytes, const std::string& operation,
                         const std::string& reported_path) {
     RemoveLeftovers(FolderOf(target));
@@ -221,7 +222,7 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation,
     return bytes;
 }
 
-void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
+void WriteNewFile(const std::string& path, std::string_view bytes, Replace replace,
                   const std::string& operation) {
     SystemPath(path, operation);
     const std::string destination = ResolveLink(path, operation);
@@ -229,14 +230,15 @@ void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
     struct stat existing;
     const bool exists = stat(destination.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) Fail(operation, path, errno);
-    if (exists && replace) {
+    const bool replacing = exists && replace == Replace::Allowed;
+    if (replacing) {
         if (S_ISDIR(existing.st_mode)) Fail(operation, path, EISDIR);
         RefuseReadOnly(destination, existing, operation, path);
     }
 
     // The new file keeps the permissions of the one it replaces.
-    WriteBesideAndMove(destination, replace, exists && replace ? &existing : nullptr, bytes,
-                       operation, path);
+    WriteBesideAndMove(destination, replace, replacing ? &existing : nullptr, bytes, operation,
+                       path);
 }
 
 void RequireOrdinaryFile(const std::string& path, const std::string& operation) {

@@ -154,11 +154,11 @@ std::string ReadFileBytes(const std::string& path, const std::string& operation,
     return bytes;
 }
 
-void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
+void WriteNewFile(const std::string& path, std::string_view bytes, Replace replace,
                   const std::string& operation) {
     const std::wstring destination = SystemPath(path, operation);
     const DWORD attributes = GetFileAttributesW(destination.c_str());
-    if (replace && attributes != INVALID_FILE_ATTRIBUTES &&
+    if (replace == Replace::Allowed && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         Fail(operation, path, ERROR_ACCESS_DENIED);
     }
@@ -185,7 +185,8 @@ void WriteNewFile(const std::string& path, std::string_view bytes, bool replace,
     if (!file.Close()) give_up(operation, GetLastError());
     // Without REPLACE_EXISTING any file at the target, also a hidden or system one, makes the
     // move fail and stays as it was.
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (replace == Replace::Allowed ? MOVEFILE_REPLACE_EXISTING : 0);
     // Another run replacing the same file at this moment holds it for an instant, which Windows
     // reports as a refusal: such a refusal is tried again for a while before it counts.
     for (int attempt = 0;; ++attempt) {

@@ -11,8 +11,8 @@ void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeOrd
                RandomSource& random, const std::function<void()>& writing_starts) {
     GenerationState state = BeginGeneration(settings, random);
     if (writing_starts) writing_starts();
-    HostThemeFileOps files(order.replace);
-    WriteThemeFile(maps, settings, order.target, state, random, files);
+    HostThemeFileOps files;
+    WriteThemeFile(maps, settings, order.target, order.replace, state, random, files);
     if (order.companions) {
         WriteCompanionFiles(order.target, order.program_folder, order.title, order.description,
                             order.draw_thumbnail);

@@ -28,11 +28,11 @@ ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, Generat
 }
 
 void WriteThemeFile(const MapSet& maps, const ThemeSettings& settings,
-                    const std::string& target_path, GenerationState& state, RandomSource& random,
-                    ThemeFileOps& files) {
+                    const std::string& target_path, Replace replace, GenerationState& state,
+                    RandomSource& random, ThemeFileOps& files) {
     const ThemeBytes theme = BuildTheme(maps, settings, state, random);
-    const bool replace = files.FileExists(target_path);
-    files.WriteFile(target_path, theme.view(), replace);
+    const bool replaced = replace == Replace::Allowed && files.FileExists(target_path);
+    files.WriteFile(target_path, theme.view(), replaced ? Replace::Allowed : Replace::Refused);
 }
 
 }  // namespace nimbrel

@@ -13,16 +13,20 @@
 
 namespace nimbrel {
 
+// Whether a file already at the target of a write may be replaced. Refused: any file there makes
+// the write fail and stays as it was, also one that appears only while the new file is written.
+enum class Replace { Allowed, Refused };
+
 // The platform operations the writing run needs; src/host supplies the real ones.
 class ThemeFileOps {
   public:
     virtual ~ThemeFileOps() = default;
     // True for an ordinary file at exactly that path (not a directory, not hidden or system).
     virtual bool FileExists(const std::string& path) = 0;
-    // Puts `bytes` at `target` as a whole, durable file. With `replace` the file at target is
-    // replaced atomically; without, an existing file there makes it fail. Throws FileError; on
-    // failure the target holds what it held before and nothing is left beside it.
-    virtual void WriteFile(const std::string& target, std::string_view bytes, bool replace) = 0;
+    // Puts `bytes` at `target` as a whole, durable file. Replace::Allowed replaces the file at
+    // target atomically; Replace::Refused makes an existing file there fail the write. Throws
+    // FileError; on failure the target holds what it held before and nothing is left beside it.
+    virtual void WriteFile(const std::string& target, std::string_view bytes, Replace replace) = 0;
 };
 
 // A whole theme's bytes, in file order.
@@ -38,11 +42,13 @@ struct ThemeBytes {
 ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, GenerationState& state,
                       RandomSource& random);
 
-// Builds a whole theme block by block and puts it at `target_path` in one write, replacing a
-// theme there that FileExists reports. Throws FileError naming the path and the reason; the
-// target is then untouched.
+// Builds a whole theme block by block and puts it at `target_path` in one write. This is where
+// the program decides whether a theme is replaced: only when `replace` allows it and FileExists
+// reports a theme there; anything else at the target (a folder, a hidden file, a theme refused
+// or one that turns up meanwhile) fails the write. Throws FileError naming the path and the
+// reason; the target is then untouched.
 void WriteThemeFile(const MapSet& maps, const ThemeSettings& settings,
-                    const std::string& target_path, GenerationState& state, RandomSource& random,
-                    ThemeFileOps& files);
+                    const std::string& target_path, Replace replace, GenerationState& state,
+                    RandomSource& random, ThemeFileOps& files);
 
 }  // namespace nimbrel

@@ -198,7 +198,7 @@ class CliTest : public ::testing::Test {
         GenerationState state = BeginGeneration(settings, random);
         HostThemeFileOps files;
         const QString theme = Out(name + QStringLiteral(".wtb"));
-        WriteThemeFile(maps, settings, theme.toStdString(), state, random, files);
+        WriteThemeFile(maps, settings, theme.toStdString(), Replace::Allowed, state, random, files);
         return theme;
     }
 

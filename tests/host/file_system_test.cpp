@@ -109,24 +109,24 @@ TEST(WriteNewFile, ReplacesOrRefusesWholeOrNotAtAll) {
     const std::string place = "cannot put file in place";
     struct Case {
         const char* what;
-        bool replace;
+        Replace replace;
         At at;
         int error;              // 0: written
         std::string operation;  // the failure's
     };
     const std::vector<Case> cases = {
-        {"new file", true, At::kNothing, 0, ""},
-        {"over an old file", true, At::kOldFile, 0, ""},
-        {"over a read-only file", true, At::kReadOnlyFile, EACCES, write},
-        {"over a folder", true, At::kFolder, EISDIR, write},
-        {"into a missing folder", true, At::kNoFolder, ENOENT, write},
-        {"new file, no replacing", false, At::kNothing, 0, ""},
-        {"old file, no replacing", false, At::kOldFile, EEXIST, place},
-        {"read-only file, no replacing", false, At::kReadOnlyFile, EEXIST, place},
-        {"folder, no replacing", false, At::kFolder, EEXIST, place},
-        {"missing folder, no replacing", false, At::kNoFolder, ENOENT, write},
+        {"new file", Replace::Allowed, At::kNothing, 0, ""},
+        {"over an old file", Replace::Allowed, At::kOldFile, 0, ""},
+        {"over a read-only file", Replace::Allowed, At::kReadOnlyFile, EACCES, write},
+        {"over a folder", Replace::Allowed, At::kFolder, EISDIR, write},
+        {"into a missing folder", Replace::Allowed, At::kNoFolder, ENOENT, write},
+        {"new file, no replacing", Replace::Refused, At::kNothing, 0, ""},
+        {"old file, no replacing", Replace::Refused, At::kOldFile, EEXIST, place},
+        {"read-only file, no replacing", Replace::Refused, At::kReadOnlyFile, EEXIST, place},
+        {"folder, no replacing", Replace::Refused, At::kFolder, EEXIST, place},
+        {"missing folder, no replacing", Replace::Refused, At::kNoFolder, ENOENT, write},
 #ifndef _WIN32
-        {"dangling link, no replacing", false, At::kDanglingLink, EEXIST, place},
+        {"dangling link, no replacing", Replace::Refused, At::kDanglingLink, EEXIST, place},
 #endif
     };
     for (const Case& c : cases) {
@@ -157,8 +157,8 @@ TEST(WriteNewFile, ReplacesOrRefusesWholeOrNotAtAll) {
 TEST(WriteNewFile, RefusesAPathWithANul) {
     ScratchFolder folder;
     WriteBytes(folder.File("a.wt"), "old");
-    for (const bool replace : {true, false}) {
-        SCOPED_TRACE(replace);
+    for (const Replace replace : {Replace::Allowed, Replace::Refused}) {
+        SCOPED_TRACE(replace == Replace::Allowed);
         EXPECT_THROW(WriteNewFile(WithNul(folder.File("a.wt")), "new", replace, "cannot write"),
                      FileError);
         EXPECT_EQ(ReadBytes(folder.File("a.wt")), "old");

@@ -92,10 +92,10 @@ TEST(TemporaryFileWriter, KnowsThisProgramsNamesOnly) {
 TEST(WriteNewFile, WithoutReplaceLeavesAnExistingFileWhole) {
     ScratchFolder folder;
     const std::string path = folder.File("storm.wtb");
-    WriteNewFile(path, "first", false, "cannot write theme file");
+    WriteNewFile(path, "first", Replace::Refused, "cannot write theme file");
     EXPECT_EQ(ReadBytes(path), "first");
     try {
-        WriteNewFile(path, "second", false, "cannot write theme file");
+        WriteNewFile(path, "second", Replace::Refused, "cannot write theme file");
         ADD_FAILURE() << "an existing file was replaced";
     } catch (const FileError& error) {
         EXPECT_EQ(error.operation(), "cannot put file in place");
@@ -118,9 +118,10 @@ TEST(WriteNewFile, ConcurrentWritersNeverMixTheirBytes) {
     for (int writer = 0; writer < kWriters; ++writer) {
         threads.emplace_back([&, writer] {
             for (int round = 0; round < kRounds; ++round) {
-                WriteNewFile(folder.File("shared.wt"), content(writer), true, "cannot write");
+                WriteNewFile(folder.File("shared.wt"), content(writer), Replace::Allowed,
+                             "cannot write");
                 WriteNewFile(folder.File("own" + std::to_string(writer) + ".wt"), content(writer),
-                             true, "cannot write");
+                             Replace::Allowed, "cannot write");
             }
         });
     }
@@ -232,7 +233,7 @@ TEST(WriteNewFile, KeepsTheModeOfEachReplacedFile) {
         const std::string path = folder.File("storm.wtb");
         WriteBytes(path, "old");
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
-        WriteNewFile(path, "new", true, "cannot write theme file");
+        WriteNewFile(path, "new", Replace::Allowed, "cannot write theme file");
         struct stat status;
         ASSERT_EQ(stat(path.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, mode);

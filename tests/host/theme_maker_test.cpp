@@ -68,7 +68,7 @@ TEST(MakeTheme, WithoutReplacingLeavesAThemeThereWhole) {
     const std::string themes = folder.MakeFolder("themes");
     ThemeOrder order{themes + std::string(kPathSeparator) + "storm.wtb", program, true, "Storm",
                      "Rain"};
-    order.replace = false;
+    order.replace = Replace::Refused;
     WriteBytes(order.target, "the pilot's own theme");
     SeededRandom random(11);
     try {

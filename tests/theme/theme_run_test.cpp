@@ -28,7 +28,7 @@ class FakeFileOps : public ThemeFileOps {
   public:
     struct Write {
         std::string target;
-        bool replace;
+        Replace replace;
         Bytes bytes;
     };
 
@@ -42,7 +42,7 @@ class FakeFileOps : public ThemeFileOps {
         return target_exists;
     }
 
-    void WriteFile(const std::string& target, std::string_view bytes, bool replace) override {
+    void WriteFile(const std::string& target, std::string_view bytes, Replace replace) override {
         writes.push_back({target, replace, Bytes(bytes.begin(), bytes.end())});
         if (fail_write) throw FileError("cannot write theme file", target, "Disk full");
     }
@@ -50,9 +50,10 @@ class FakeFileOps : public ThemeFileOps {
 
 class WriteThemeFileTest : public testing::Test {
   protected:
-    Bytes Run(const MapSet& maps, const ThemeSettings& settings, RandomSource& random) {
+    Bytes Run(const MapSet& maps, const ThemeSettings& settings, RandomSource& random,
+              Replace replace = Replace::Allowed) {
         GenerationState state = BeginGeneration(settings, random);
-        WriteThemeFile(maps, settings, target_, state, random, files_);
+        WriteThemeFile(maps, settings, target_, replace, state, random, files_);
         EXPECT_EQ(files_.writes.size(), 1u);
         return files_.writes.empty() ? Bytes{} : files_.writes.back().bytes;
     }
@@ -164,16 +165,33 @@ TEST_F(WriteThemeFileTest, FileSizeFollowsTheCloudRecords) {
     }
 }
 
-TEST_F(WriteThemeFileTest, ReplacesOnlyWhenTheTargetIsReportedToExist) {
-    for (bool exists : {false, true}) {
+// A theme is replaced only when the order allows it and the target is reported to hold one;
+// every other write refuses whatever it finds there.
+TEST_F(WriteThemeFileTest, ReplacesOnlyWhenAllowedAndTheTargetIsReportedToExist) {
+    struct Case {
+        Replace asked;
+        bool exists;
+        Replace written;
+    };
+    const Case cases[] = {
+        {Replace::Allowed, false, Replace::Refused},
+        {Replace::Allowed, true, Replace::Allowed},
+        {Replace::Refused, false, Replace::Refused},
+        {Replace::Refused, true, Replace::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "allowed " << (c.asked == Replace::Allowed) << ", exists " << c.exists);
         files_ = FakeFileOps{};
-        files_.target_exists = exists;
+        files_.target_exists = c.exists;
         SeededRandom random(5);
-        Run(MapSet{}, ThemeSettings{}, random);
+        Run(MapSet{}, ThemeSettings{}, random, c.asked);
         ASSERT_EQ(files_.writes.size(), 1u);
-        EXPECT_EQ(files_.exists_queries, std::vector<std::string>{target_});
+        if (c.asked == Replace::Allowed) {
+            EXPECT_EQ(files_.exists_queries, std::vector<std::string>{target_});
+        }
         EXPECT_EQ(files_.writes[0].target, target_);
-        EXPECT_EQ(files_.writes[0].replace, exists);
+        EXPECT_EQ(files_.writes[0].replace, c.written);
     }
 }
 
@@ -183,7 +201,7 @@ TEST_F(WriteThemeFileTest, AFailedWriteReachesTheCallerNamingTheTarget) {
     SeededRandom random(5);
     GenerationState state = BeginGeneration(settings, random);
     try {
-        WriteThemeFile(MapSet{}, settings, target_, state, random, files_);
+        WriteThemeFile(MapSet{}, settings, target_, Replace::Allowed, state, random, files_);
         FAIL() << "no error";
     } catch (const FileError& error) {
         EXPECT_EQ(error.path(), target_);

@@ -149,8 +149,8 @@ TEST_F(MapEditingTest, PaintedFrontAndEditedSettingsAreWhatGoWrites) {
     GenerationState state = BeginGeneration(settings, expected_random);
     HostThemeFileOps files;
     const QString expected = library.filePath("front.wtb");
-    WriteThemeFile({clouds, cut.cloud_height, visibility}, settings, expected.toStdString(), state,
-                   expected_random, files);
+    WriteThemeFile({clouds, cut.cloud_height, visibility}, settings, expected.toStdString(),
+                   Replace::Allowed, state, expected_random, files);
     EXPECT_TRUE(written == ReadAll(expected)) << "the theme differs from the library's";
 
     const ThemeContents theme =

@@ -63,7 +63,7 @@ TEST(ProgramFolderTest, HoldsTheRunningProgram) {
 // the finished theme at a free name.
 void WriteAsTheRunDoes(const std::string& target, std::string_view bytes) {
     HostThemeFileOps files;
-    files.WriteFile(target, bytes, files.FileExists(target));
+    files.WriteFile(target, bytes, files.FileExists(target) ? Replace::Allowed : Replace::Refused);
 }
 
 TEST(ThemeWriteTest, ReplacesAnOrdinaryThemeAndRefusesOthersKeepingThemWhole) {
@@ -143,8 +143,8 @@ TEST(WriteFileReplacingTest, RefusesReadOnlyFileAndFolderKeepingThemWhole) {
 TEST(WriteNewFileTest, MissingFolderFailsNamingThePathAndLeavesNothing) {
     ScratchFolder folder;
     const std::string path = folder.File("no such folder\\storm.wtb");
-    for (const bool replace : {false, true}) {
-        SCOPED_TRACE(replace);
+    for (const Replace replace : {Replace::Refused, Replace::Allowed}) {
+        SCOPED_TRACE(replace == Replace::Allowed);
         try {
             WriteNewFile(path, "new theme", replace, "cannot write theme file");
             ADD_FAILURE() << "wrote into a missing folder";
@@ -182,7 +182,7 @@ TEST(FileSystemTest, PathWithNulNamesNoFile) {
     const std::string cut = folder.File(std::string("storm.wtb\0.bak", 14));
     EXPECT_FALSE(FileExists(cut));
     EXPECT_THROW(ReadFileBytes(cut, "cannot read"), FileError);
-    for (const bool replace : {true, false}) {
+    for (const Replace replace : {Replace::Allowed, Replace::Refused}) {
         EXPECT_THROW(WriteNewFile(cut, "new", replace, "cannot write"), FileError);
     }
     EXPECT_EQ(Content(folder.File("storm.wtb")), "old");

@@ -35,7 +35,7 @@ class ThemeRunTest : public ::testing::Test {
         SeededRandom random(2004);
         GenerationState state = BeginGeneration(settings_, random);
         HostThemeFileOps files;
-        WriteThemeFile(maps_, settings_, target, state, random, files);
+        WriteThemeFile(maps_, settings_, target, Replace::Allowed, state, random, files);
     }
 
     ScratchFolder scratch_;
