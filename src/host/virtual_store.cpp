@@ -86,9 +86,13 @@ std::string DivertedThemeNote(const ThemePlace& place) {
 
 std::string HiddenThemeWarning(const ThemePlace& place) {
     if (place.diverted || place.other.empty() || !FileExists(place.other)) return {};
-    return "\"" + ShownPath(place.other) +
-           "\" holds an older theme of this name, which Flight Simulator run without "
-           "administrator rights shows in place of the new one; delete it to see the new one";
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) about a short literal + string.
+    std::string warning = "\"";
+    warning += ShownPath(place.other);
+    warning +=
+        "\" holds an older theme of this name, which Flight Simulator run without "
+        "administrator rights shows in place of the new one; delete it to see the new one";
+    return warning;
 }
 
 #ifndef _WIN32
