@@ -4,13 +4,13 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "commands.h"
+#include "theme/text.h"
 
 namespace nimbrel::cli {
 
@@ -59,17 +59,6 @@ inline bool ParseCommandLine(QCommandLineParser& parser, const QString& command,
 
 inline std::string Utf8(const QString& text) {
     return text.toStdString();
-}
-
-// The whole of `text` as a whole number of that type; nothing for anything else (signs where the
-// type has none, spaces, fractions, numbers beyond the type).
-template <class Number>
-std::optional<Number> ParseWholeNumber(const std::string& text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    if (text.empty() || result.ec != std::errc() || result.ptr != end) return std::nullopt;
-    return value;
 }
 
 // The text of a --seed option: a whole number of 64 bits. Throws UsageError for `command`.

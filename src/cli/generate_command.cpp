@@ -23,6 +23,7 @@
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "theme/random_source.h"
+#include "theme/text.h"
 #include "theme/theme_settings.h"
 
 namespace nimbrel::cli {
@@ -34,10 +35,7 @@ const QString kCommand = QStringLiteral("generate");
 constexpr std::array<const char*, 3> kMapOptions = {"clouds-map", "height-map", "visibility-map"};
 
 bool EndsWithWtb(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return tail == ".wtb";
+    return path.size() >= 4 && SameLetters(std::string_view(path).substr(path.size() - 4), ".wtb");
 }
 
 // The theme's name for --name: a name, not a path. A trailing ".wtb" is taken off, as the

@@ -8,6 +8,7 @@
 #include "host/file_system.h"
 #include "host/text_codec.h"
 #include "theme/file_error.h"
+#include "theme/text.h"
 
 namespace nimbrel {
 
@@ -24,9 +25,7 @@ std::string ReplaceEnd(const std::string& path, std::size_t count, std::string_v
 // to case, so there a theme named "muster" in the program folder has the template as thumbnail.
 bool SamePath(std::string_view a, std::string_view b) {
 #ifdef _WIN32
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+    return SameLetters(a, b);
 #else
     return a == b;
 #endif

@@ -1,11 +1,12 @@
 #include "host/file_system.h"
 
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <set>
+
+#include "theme/text.h"
 
 namespace nimbrel {
 
@@ -20,12 +21,8 @@ bool IsHexDigit(char c) {
 
 // The whole of `digits` as a process number; nothing unless it is all decimal digits.
 std::optional<unsigned long> ProcessNumber(std::string_view digits) {
-    unsigned long number = 0;
-    const char* end = digits.data() + digits.size();
-    const auto result = std::from_chars(digits.data(), end, number);
-    if (digits.empty() || result.ec != std::errc() || result.ptr != end || number == 0) {
-        return std::nullopt;
-    }
+    const std::optional<unsigned long> number = ParseWholeNumber<unsigned long>(digits);
+    if (number == 0ul) return std::nullopt;
     return number;
 }
 

@@ -13,6 +13,7 @@
 #include "host/file_system.h"
 #include "host/registry.h"
 #include "host/text_codec.h"
+#include "theme/text.h"
 
 // Wine keeps the registry of a prefix as text files: system.reg for HKEY_LOCAL_MACHINE,
 // user.reg for HKEY_CURRENT_USER. After the line "WINE REGISTRY Version 2" and global options
@@ -40,21 +41,9 @@ int HexDigit(char c) {
     return -1;
 }
 
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // Registry names compare without regard to case.
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
 bool StartsWithName(std::string_view text, std::string_view start) {
-    return text.size() >= start.size() && SameName(text.substr(0, start.size()), start);
+    return text.size() >= start.size() && SameLetters(text.substr(0, start.size()), start);
 }
 
 bool IsOctalDigit(char c) {
@@ -229,7 +218,7 @@ std::string RedirectedKey(std::string_view key_path) {
     if (!rest.empty() && rest.front() != '\\') return {};
     if (!rest.empty()) rest.remove_prefix(1);
     const std::string_view first = rest.substr(0, rest.find('\\'));
-    if (SameName(first, "Classes") || SameName(first, "Wow6432Node")) return {};
+    if (SameLetters(first, "Classes") || SameLetters(first, "Wow6432Node")) return {};
     std::string redirected = "Software\\Wow6432Node";
     if (!rest.empty()) {
         // Appended piece by piece: GCC 12's -O3 warns (-Wrestrict) about a prepended copy.
@@ -267,9 +256,9 @@ bool ReadRegistryFile(const std::string& file_path, const std::string& key_path,
         if (rest.front() == '[') {
             std::size_t end = 1;
             const std::optional<std::string> key = ParseEscaped(rest, end, ']');
-            section = !key                       ? Section::kOther
-                      : SameName(*key, key_path) ? Section::kPlain
-                      : !redirected_key.empty() && SameName(*key, redirected_key)
+            section = !key                          ? Section::kOther
+                      : SameLetters(*key, key_path) ? Section::kPlain
+                      : !redirected_key.empty() && SameLetters(*key, redirected_key)
                           ? Section::kRedirected
                           : Section::kOther;
             if (key && StartsWithName(*key, "Software\\Wow6432Node")) has_wow_node = true;
@@ -286,7 +275,7 @@ bool ReadRegistryFile(const std::string& file_path, const std::string& key_path,
                 name = *quoted;
             }
             while (end < rest.size() && IsSpace(rest[end])) ++end;
-            if (end == rest.size() || rest[end] != '=' || !SameName(name, value_name)) continue;
+            if (end == rest.size() || rest[end] != '=' || !SameLetters(name, value_name)) continue;
             ++end;
             while (end < rest.size() && IsSpace(rest[end])) ++end;
             // A later line for the same value wins, as when Wine loads the file.

@@ -8,6 +8,7 @@
 #include "host/text_codec.h"
 #include "theme/file_error.h"
 #include "theme/format.h"
+#include "theme/text.h"
 #include "theme/theme_reader.h"
 
 namespace nimbrel {
@@ -18,14 +19,6 @@ constexpr std::string_view kThemeEnding = ".wtb";
 
 // A descriptor holds four short lines; a longer file is read no further than this.
 constexpr std::size_t kMaxDescriptorSize = 1 << 20;
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 std::string_view WithoutThemeEnding(std::string_view path) {
     if (path.size() >= kThemeEnding.size() &&

@@ -4,6 +4,7 @@
 
 #include "host/file_system.h"
 #include "theme/file_error.h"
+#include "theme/text.h"
 
 namespace nimbrel {
 
@@ -15,12 +16,6 @@ std::string WindowsForm(std::string_view path) {
     std::replace(form.begin(), form.end(), '/', '\\');
     while (form.size() > 1 && form.back() == '\\') form.pop_back();
     return form;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // The folder part of `path`, without its last separator.
