@@ -131,6 +131,7 @@ class Form1 : public QWidget {
     // "Theme preview": form1_theme_preview.
     void SetUpThemePreview();
     void OpenThemePreview();
+    void PlaceThemePreview();
     void CloseThemePreview();
     void FollowThemeInputs();
     void SavePointedMap();

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -220,6 +221,21 @@ TEST_F(ThemePreviewTest, ClosesWithTheMainWindow) {
     EXPECT_TRUE(form_->isEnabled());
     EXPECT_TRUE(form_->close());
     EXPECT_FALSE(preview->isVisible());
+}
+
+// Opened beside a main window with no room on either side, it stays on the screen, over the main
+// window, rather than hang off the screen's edge.
+TEST_F(ThemePreviewTest, OpensOnTheScreen) {
+    StartForm();
+    const QRect screen = form_->screen()->availableGeometry();
+    form_->move(screen.topLeft());
+    ThemePreview* preview = OpenWithF5();
+    ASSERT_NE(preview, nullptr);
+    const QRect placed = preview->frameGeometry();
+    ASSERT_LE(placed.width(), screen.width());
+    EXPECT_GE(placed.left(), screen.left());
+    EXPECT_LE(placed.right(), screen.right());
+    EXPECT_TRUE(screen.contains(placed.topLeft()));
 }
 
 // "Preview" has a place of its own: it covers no other control of the main window.
