@@ -222,7 +222,7 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     request.setting_options.ApplyTo(settings);
     const MapSet maps = StartMaps(OpenSourcePictures(request.sources), request.sources, random);
 
-    ThemeOrder order;
+    ThemeRequest theme_request;
     std::string program_folder = ProgramFolder();
     ThemePlace place;
     if (request.out.empty()) {
@@ -232,21 +232,21 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     } else {
         place.target = request.out;
     }
-    order.target = place.target;
+    theme_request.target = place.target;
     // Said here in the tool's words; the writing itself never replaces a theme either. A theme in
     // the VirtualStore copy stands in for one in the simulator's folder: either counts.
-    order.replace = request.replace;
+    theme_request.replace = request.replace;
     if (const std::string there = ExistingTheme(place);
-        order.replace == Replace::Refused && !there.empty()) {
+        theme_request.replace == Replace::Refused && !there.empty()) {
         throw std::runtime_error("theme \"" + ShownPath(there) +
                                  "\" exists; nothing written (--no-clobber)");
     }
-    order.program_folder = program_folder;
-    order.companions = request.companions;
-    order.title = request.title.value_or(settings.title);
-    order.description = request.description.value_or(settings.description);
-    if (thumbnail == Thumbnail::Drawn) order.draw_thumbnail = DrawThumbnail;
-    MakeTheme(maps, settings, order, random);
+    theme_request.program_folder = program_folder;
+    theme_request.companions = request.companions;
+    theme_request.title = request.title.value_or(settings.title);
+    theme_request.description = request.description.value_or(settings.description);
+    if (thumbnail == Thumbnail::Drawn) theme_request.draw_thumbnail = DrawThumbnail;
+    MakeTheme(maps, settings, theme_request, random);
     return place;
 }
 

@@ -7,15 +7,15 @@
 
 namespace nimbrel {
 
-void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeOrder& order,
+void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeRequest& request,
                RandomSource& random, const std::function<void()>& writing_starts) {
     GenerationState state = BeginGeneration(settings, random);
     if (writing_starts) writing_starts();
     HostThemeFileOps files;
-    WriteThemeFile(maps, settings, order.target, order.replace, state, random, files);
-    if (order.companions) {
-        WriteCompanionFiles(order.target, order.program_folder, order.title, order.description,
-                            order.draw_thumbnail);
+    WriteThemeFile(maps, settings, request.target, request.replace, state, random, files);
+    if (request.companions) {
+        WriteCompanionFiles(request.target, request.program_folder, request.title,
+                            request.description, request.draw_thumbnail);
     }
 }
 

@@ -12,7 +12,7 @@
 namespace nimbrel {
 
 // What a GO press asks for beyond the maps and the settings.
-struct ThemeOrder {
+struct ThemeRequest {
     // The theme file, as ResolveThemeTarget gives it or as the user named it.
     std::string target;
     // The folder of the thumbnail template `Muster.bmp`.
@@ -33,7 +33,7 @@ struct ThemeOrder {
 // its descriptor and thumbnail. `writing_starts` is called once the start values are drawn, before
 // any file is touched. Every file goes through WriteNewFile. Throws FileError naming the path and
 // the reason; the theme in place stays whole.
-void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeOrder& order,
+void MakeTheme(const MapSet& maps, const ThemeSettings& settings, const ThemeRequest& request,
                RandomSource& random, const std::function<void()>& writing_starts = {});
 
 }  // namespace nimbrel

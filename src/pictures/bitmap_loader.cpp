@@ -66,9 +66,9 @@ void OpenPictureFile(QFile& file, QIODevice::OpenMode mode) {
     }
 }
 
-SourceBitmap LoadSourceBitmap(const QString& path) {
+WholePicture LoadWholePicture(const QString& path) {
     const QImage image = ReadImage(path);
-    SourceBitmap bitmap;
+    WholePicture bitmap;
     bitmap.width = image.width();
     bitmap.height = image.height();
     bitmap.colours.reserve(static_cast<std::size_t>(bitmap.width) *

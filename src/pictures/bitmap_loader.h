@@ -17,7 +17,7 @@ void OpenPictureFile(QFile& file, QIODevice::OpenMode mode = {});
 
 // Reads a source bitmap with Qt's image reader. Throws FileError naming the file and the reason
 // when it is missing, unreadable or not a picture.
-SourceBitmap LoadSourceBitmap(const QString& path);
+WholePicture LoadWholePicture(const QString& path);
 
 // Reads a 64 x 64 picture as a map (a map a pilot painted). Throws FileError when it is missing,
 // not a picture, or not 64 x 64.

@@ -108,7 +108,7 @@ SourcePicture SourcePicture::Open(const QString& path) {
         picture.rows_ = std::move(rows);
         return picture;
     }
-    picture.whole_ = LoadSourceBitmap(path);
+    picture.whole_ = LoadWholePicture(path);
     return picture;
 }
 

@@ -13,7 +13,7 @@ namespace nimbrel {
 // A source bitmap the maps are cut from. An uncompressed 8-bit (palette) or 24-bit BMP stays on
 // disk: each 64 x 64 piece is read straight from its rows in the file, so a start costs three
 // small reads instead of three whole pictures in memory. Any other picture is read whole, as
-// LoadSourceBitmap reads it; both give the same colours.
+// LoadWholePicture reads it; both give the same colours.
 class SourcePicture {
   public:
     // An empty picture: every piece is black.
@@ -41,7 +41,7 @@ class SourcePicture {
     QString path_;
     std::unique_ptr<QFile> file_;
     std::unique_ptr<Rows> rows_;
-    SourceBitmap whole_;
+    WholePicture whole_;
 };
 
 inline WeatherMap CutMap(const SourcePicture& source, int ox, int oy) {

@@ -2,7 +2,7 @@
 
 namespace nimbrel {
 
-WeatherMap CutMap(const SourceBitmap& source, int ox, int oy) {
+WeatherMap CutMap(const WholePicture& source, int ox, int oy) {
     WeatherMap map;
     for (int j = 0; j < WeatherMap::kSize; ++j) {
         for (int i = 0; i < WeatherMap::kSize; ++i) map.Set(i, j, source.At(ox + i, oy + j));

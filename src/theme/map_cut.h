@@ -10,7 +10,7 @@
 namespace nimbrel {
 
 // A source picture as plain colours 0x00BBGGRR, row by row.
-struct SourceBitmap {
+struct WholePicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> colours;
@@ -24,9 +24,9 @@ struct SourceBitmap {
 };
 
 // The 64 x 64 piece of `source` whose top-left pixel is (ox, oy), copied one to one.
-WeatherMap CutMap(const SourceBitmap& source, int ox, int oy);
+WeatherMap CutMap(const WholePicture& source, int ox, int oy);
 
-// The cuts below take any source with a CutMap(source, ox, oy): a SourceBitmap held whole, or a
+// The cuts below take any source with a CutMap(source, ox, oy): a WholePicture held in memory, or a
 // picture that reads its pieces from a file.
 
 // A piece at a random place: ox = RandomBetween(1, limit), then oy = RandomBetween(1, limit).

@@ -137,7 +137,7 @@ Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_pr
     SetUpThemeOpening();
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
     connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
-    LoadStep();
+    RestoreSettings();
     CentreOnScreen(*this);
 }
 
@@ -259,7 +259,7 @@ std::string Form1::SettingsFile() const {
     return program_folder_ + std::string(kPathSeparator) + kSettingsFile;
 }
 
-void Form1::LoadStep() {
+void Form1::RestoreSettings() {
     ThemeSettings settings = Settings();
     try {
         Thumbnail thumbnail = Thumbnail::Template;
@@ -369,10 +369,10 @@ void Form1::GenerateTheme() {
     const MapSet maps = Maps();
     const Thumbnail thumbnail = thumbnail_->isChecked() ? Thumbnail::Drawn : Thumbnail::Template;
     try {
-        ThemeOrder order{place_.target, program_folder_, true, settings.title,
-                         settings.description};
-        if (thumbnail == Thumbnail::Drawn) order.draw_thumbnail = DrawThumbnail;
-        MakeTheme(maps, settings, order, random_, [this] {
+        ThemeRequest request{place_.target, program_folder_, true, settings.title,
+                             settings.description};
+        if (thumbnail == Thumbnail::Drawn) request.draw_thumbnail = DrawThumbnail;
+        MakeTheme(maps, settings, request, random_, [this] {
             // The run keeps the thread until the program ends, so the wait window is drawn now.
             form3_ = std::make_unique<Form3>();
             form3_->ShowNow();

@@ -113,7 +113,7 @@ class Form1 : public QWidget {
     QWidget* MakeControl(std::size_t index, QButtonGroup& mode);
     void ConnectPreviews();
     void ApplySettings(const ThemeSettings& settings);
-    void LoadStep();
+    void RestoreSettings();
     void OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton button);
     // Map editing beyond the click of "Matrix" and "Global": paint_tool and map_document.
     void SetUpMapEditing();

@@ -287,10 +287,10 @@ TEST_F(CliTest, MakesTheThemeAStartFollowedByGoMakes) {
     ASSERT_EQ(result.exit_code, 0) << Describe(result);
 
     SeededRandom random(seed);
-    const SourceBitmap clouds = LoadSourceBitmap(Sources(QLatin1String(kCloudsBitmap)));
-    const SourceBitmap height = LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap)));
-    const SourceBitmap visibility = LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap)));
-    const MapSet maps = CutStartupMaps<SourceBitmap>({&clouds, &height, &visibility}, random);
+    const WholePicture clouds = LoadWholePicture(Sources(QLatin1String(kCloudsBitmap)));
+    const WholePicture height = LoadWholePicture(Sources(QLatin1String(kCloudHeightBitmap)));
+    const WholePicture visibility = LoadWholePicture(Sources(QLatin1String(kVisibilityBitmap)));
+    const MapSet maps = CutStartupMaps<WholePicture>({&clouds, &height, &visibility}, random);
     const QString expected = LibraryTheme(maps, settings, random, QStringLiteral("window"));
     EXPECT_TRUE(ReadAll(target) == ReadAll(expected));
 }
@@ -364,9 +364,9 @@ TEST_F(CliTest, GivenCloudsMapReplacesItsCut) {
     SeededRandom random(3);
     MapSet maps;
     maps.clouds = LoadMapImage(black_map);
-    maps.cloud_height = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
+    maps.cloud_height = CutRandomMap(LoadWholePicture(Sources(QLatin1String(kCloudHeightBitmap))),
                                      kStartupCutLimit, random);
-    maps.visibility = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))),
+    maps.visibility = CutRandomMap(LoadWholePicture(Sources(QLatin1String(kVisibilityBitmap))),
                                    kStartupCutLimit, random);
     const ThemeSettings settings = ClampToControls(ThemeSettings{});
     const QString expected = LibraryTheme(maps, settings, random, QStringLiteral("expected"));
@@ -606,9 +606,9 @@ TEST_F(CliTest, SavedMapPictureGivesTheSameThemeAsTheMap) {
     SeededRandom random(77);
     MapSet maps;
     maps.clouds = map;
-    maps.cloud_height = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kCloudHeightBitmap))),
+    maps.cloud_height = CutRandomMap(LoadWholePicture(Sources(QLatin1String(kCloudHeightBitmap))),
                                      kStartupCutLimit, random);
-    maps.visibility = CutRandomMap(LoadSourceBitmap(Sources(QLatin1String(kVisibilityBitmap))),
+    maps.visibility = CutRandomMap(LoadWholePicture(Sources(QLatin1String(kVisibilityBitmap))),
                                    kStartupCutLimit, random);
     const QString expected =
         LibraryTheme(maps, ClampToControls(ThemeSettings{}), random, QStringLiteral("expected"));

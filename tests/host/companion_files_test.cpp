@@ -131,11 +131,11 @@ TEST_F(CompanionFilesTest, TheTemplateTakesTheTimeOfTheRunWhenItCan) {
 // The drawn thumbnail comes from the theme file as it was written, in place of the template's
 // copy; the template is only read.
 TEST_F(CompanionFilesTest, DrawnThumbnailIsDrawnFromTheThemeWritten) {
-    ThemeOrder order{Themes("storm.wtb"), program_, false, "t", "d"};
+    ThemeRequest request{Themes("storm.wtb"), program_, false, "t", "d"};
     MapSet maps;
     maps.clouds.Fill(0xD6D6D6);  // grey 214: cumulus, 8/8
     SeededRandom random(3);
-    MakeTheme(maps, ThemeSettings{}, order, random);
+    MakeTheme(maps, ThemeSettings{}, request, random);
 
     int calls = 0;
     const ThumbnailDrawer drawer = [&](const ThemeContents& theme, const std::string& path,

@@ -25,14 +25,14 @@ TEST(MakeTheme, WritesTheThemeThenItsCompanionsWhenAsked) {
         const std::string program = folder.MakeFolder("program");
         WriteBytes(program + std::string(kPathSeparator) + "Muster.bmp", "BM template");
         const std::string themes = folder.MakeFolder("themes");
-        const ThemeOrder order{themes + std::string(kPathSeparator) + "storm.wtb", program,
-                               companions, "Storm", "Rain"};
+        const ThemeRequest request{themes + std::string(kPathSeparator) + "storm.wtb", program,
+                                   companions, "Storm", "Rain"};
         MapSet maps;
         maps.clouds.Fill(0x808080);
 
         int calls = 0;
         SeededRandom random(11);
-        MakeTheme(maps, ThemeSettings{}, order, random, [&] {
+        MakeTheme(maps, ThemeSettings{}, request, random, [&] {
             ++calls;
             EXPECT_EQ(folder.Names("themes"), Names{}) << "a file came before the call";
         });
@@ -40,7 +40,7 @@ TEST(MakeTheme, WritesTheThemeThenItsCompanionsWhenAsked) {
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(folder.Names("themes"),
                   companions ? (Names{"storm.bmp", "storm.wt", "storm.wtb"}) : Names{"storm.wtb"});
-        EXPECT_GT(ReadBytes(order.target).size(), 4097u * 124u);
+        EXPECT_GT(ReadBytes(request.target).size(), 4097u * 124u);
         if (companions) {
             EXPECT_EQ(ReadBytes(themes + std::string(kPathSeparator) + "storm.bmp"), "BM template");
         }
@@ -53,9 +53,9 @@ TEST(MakeTheme, AFailedThemeWritesNoCompanions) {
     const std::string program = folder.MakeFolder("program");
     WriteBytes(program + std::string(kPathSeparator) + "Muster.bmp", "BM template");
     const std::string blocked = folder.MakeFolder("storm.wtb");  // a folder where the theme goes
-    const ThemeOrder order{blocked, program, true, "Storm", "Rain"};
+    const ThemeRequest request{blocked, program, true, "Storm", "Rain"};
     SeededRandom random(11);
-    EXPECT_THROW(MakeTheme(MapSet{}, ThemeSettings{}, order, random), FileError);
+    EXPECT_THROW(MakeTheme(MapSet{}, ThemeSettings{}, request, random), FileError);
     EXPECT_EQ(folder.Names(), (Names{"program", "storm.wtb"}));
 }
 
@@ -66,18 +66,18 @@ TEST(MakeTheme, WithoutReplacingLeavesAThemeThereWhole) {
     const std::string program = folder.MakeFolder("program");
     WriteBytes(program + std::string(kPathSeparator) + "Muster.bmp", "BM template");
     const std::string themes = folder.MakeFolder("themes");
-    ThemeOrder order{themes + std::string(kPathSeparator) + "storm.wtb", program, true, "Storm",
-                     "Rain"};
-    order.replace = Replace::Refused;
-    WriteBytes(order.target, "the pilot's own theme");
+    ThemeRequest request{themes + std::string(kPathSeparator) + "storm.wtb", program, true, "Storm",
+                         "Rain"};
+    request.replace = Replace::Refused;
+    WriteBytes(request.target, "the pilot's own theme");
     SeededRandom random(11);
     try {
-        MakeTheme(MapSet{}, ThemeSettings{}, order, random);
+        MakeTheme(MapSet{}, ThemeSettings{}, request, random);
         ADD_FAILURE() << "the theme there was replaced";
     } catch (const FileError& error) {
-        EXPECT_EQ(error.path(), order.target);
+        EXPECT_EQ(error.path(), request.target);
     }
-    EXPECT_EQ(ReadBytes(order.target), "the pilot's own theme");
+    EXPECT_EQ(ReadBytes(request.target), "the pilot's own theme");
     EXPECT_EQ(folder.Names("themes"), Names{"storm.wtb"});
 }
 

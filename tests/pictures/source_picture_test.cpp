@@ -65,7 +65,7 @@ TEST_F(SourcePictureTest, PiecesMatchThePictureReadWhole) {
         EXPECT_TRUE(picture.ReadsPieces());
         EXPECT_EQ(picture.Width(), kind.layout.width);
         EXPECT_EQ(picture.Height(), kind.layout.height);
-        const SourceBitmap whole = LoadSourceBitmap(path);
+        const WholePicture whole = LoadWholePicture(path);
         const int w = kind.layout.width;
         const int h = kind.layout.height;
         const struct {
@@ -97,7 +97,7 @@ TEST_F(SourcePictureTest, OtherPicturesAreReadWhole) {
     ASSERT_TRUE(image.save(path, "PNG"));
     const SourcePicture picture = SourcePicture::Open(path);
     EXPECT_FALSE(picture.ReadsPieces());
-    EXPECT_EQ(picture.Piece(20, 10), CutMap(LoadSourceBitmap(path), 20, 10));
+    EXPECT_EQ(picture.Piece(20, 10), CutMap(LoadWholePicture(path), 20, 10));
     EXPECT_EQ(picture.Piece(20, 10).At(5, 7), ToMapColour(ColourAt(25, 17)));
 }
 
@@ -110,7 +110,7 @@ TEST_F(SourcePictureTest, UnreadableFilesFailAsWhenReadWhole) {
         const QString path = folder_.filePath(QLatin1String(name));
         std::string expected;
         try {
-            LoadSourceBitmap(path);
+            LoadWholePicture(path);
         } catch (const FileError& error) {
             expected = error.what();
         }

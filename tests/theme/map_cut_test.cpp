@@ -13,8 +13,8 @@ using test::Draw;
 using test::ScriptedRandom;
 
 // A source whose every pixel tells where it is: x in the red byte, y in the green, `tag` in blue.
-SourceBitmap Numbered(int width, int height, std::uint32_t tag) {
-    SourceBitmap source{width, height, {}};
+WholePicture Numbered(int width, int height, std::uint32_t tag) {
+    WholePicture source{width, height, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             source.colours.push_back(static_cast<std::uint32_t>(x) |
@@ -29,7 +29,7 @@ std::uint32_t PixelOf(int x, int y, std::uint32_t tag) {
 }
 
 TEST(CutMap, CopiesThePieceAtTheOffsetAndBlackBeyondTheEdge) {
-    const SourceBitmap source = Numbered(70, 66, 9);
+    const WholePicture source = Numbered(70, 66, 9);
     struct Case {
         int ox;
         int oy;
@@ -47,7 +47,7 @@ TEST(CutMap, CopiesThePieceAtTheOffsetAndBlackBeyondTheEdge) {
 }
 
 TEST(CutRandomMap, DrawsXThenYUpToTheLimit) {
-    const SourceBitmap source = Numbered(80, 80, 1);
+    const WholePicture source = Numbered(80, 80, 1);
     ScriptedRandom random({{1, kClickCutLimit, 7}, {1, kClickCutLimit, 2}});
     const WeatherMap map = CutRandomMap(source, kClickCutLimit, random);
     EXPECT_EQ(random.draws(), (std::vector<Draw>{{1, 1215, 7}, {1, 1215, 2}}));
@@ -55,13 +55,13 @@ TEST(CutRandomMap, DrawsXThenYUpToTheLimit) {
 }
 
 TEST(CutStartupMaps, CutsCloudsThenCloudHeightThenVisibility) {
-    const SourceBitmap clouds = Numbered(80, 80, 1);
-    const SourceBitmap height = Numbered(80, 80, 2);
-    const SourceBitmap visibility = Numbered(80, 80, 3);
+    const WholePicture clouds = Numbered(80, 80, 1);
+    const WholePicture height = Numbered(80, 80, 2);
+    const WholePicture visibility = Numbered(80, 80, 3);
     const std::vector<Draw> draws = {{1, 1210, 1}, {1, 1210, 2}, {1, 1210, 3},
                                      {1, 1210, 4}, {1, 1210, 5}, {1, 1210, 6}};
     ScriptedRandom random(draws);
-    const MapSet maps = CutStartupMaps<SourceBitmap>({&clouds, &height, &visibility}, random);
+    const MapSet maps = CutStartupMaps<WholePicture>({&clouds, &height, &visibility}, random);
     EXPECT_EQ(random.draws(), draws);
     EXPECT_EQ(maps.clouds, CutMap(clouds, 1, 2));
     EXPECT_EQ(maps.cloud_height, CutMap(height, 3, 4));
@@ -70,11 +70,11 @@ TEST(CutStartupMaps, CutsCloudsThenCloudHeightThenVisibility) {
 
 // A map given whole draws nothing: the next map takes the draws it would have taken.
 TEST(CutStartupMaps, AMapGivenWholeIsSkippedWithItsDraws) {
-    const SourceBitmap clouds = Numbered(80, 80, 1);
-    const SourceBitmap visibility = Numbered(80, 80, 3);
+    const WholePicture clouds = Numbered(80, 80, 1);
+    const WholePicture visibility = Numbered(80, 80, 3);
     const std::vector<Draw> draws = {{1, 1210, 1}, {1, 1210, 2}, {1, 1210, 3}, {1, 1210, 4}};
     ScriptedRandom random(draws);
-    const MapSet maps = CutStartupMaps<SourceBitmap>({&clouds, nullptr, &visibility}, random);
+    const MapSet maps = CutStartupMaps<WholePicture>({&clouds, nullptr, &visibility}, random);
     EXPECT_EQ(random.draws(), draws);
     EXPECT_EQ(maps.clouds, CutMap(clouds, 1, 2));
     EXPECT_EQ(maps.cloud_height, WeatherMap{});

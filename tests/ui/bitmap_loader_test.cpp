@@ -30,7 +30,7 @@ TEST_F(BitmapLoaderTest, ReadsColoursTopDownAsBlueGreenRed) {
     colour.setPixel(0, 0, qRgb(0x11, 0x22, 0x33));
     colour.setPixel(2, 1, qRgb(0xA0, 0xB0, 0xC0));
     ASSERT_TRUE(colour.save(Path("colour.bmp"), "BMP"));
-    const SourceBitmap read = LoadSourceBitmap(Path("colour.bmp"));
+    const WholePicture read = LoadWholePicture(Path("colour.bmp"));
     EXPECT_EQ(read.width, 3);
     EXPECT_EQ(read.height, 2);
     EXPECT_EQ(read.At(0, 0), 0x332211u);
@@ -44,7 +44,7 @@ TEST_F(BitmapLoaderTest, ReadsColoursTopDownAsBlueGreenRed) {
     grey.setPixel(0, 1, 2);
     grey.setPixel(1, 1, 0);
     ASSERT_TRUE(grey.save(Path("grey.bmp"), "BMP"));
-    const SourceBitmap levels = LoadSourceBitmap(Path("grey.bmp"));
+    const WholePicture levels = LoadWholePicture(Path("grey.bmp"));
     EXPECT_EQ(BlueLevel(levels.At(0, 0)), 94);
     EXPECT_EQ(levels.At(0, 1), 0xFFFFFFu);
 }
@@ -93,7 +93,7 @@ TEST_F(BitmapLoaderTest, FailuresNameTheFileAndTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            LoadSourceBitmap(Path(c.name));
+            LoadWholePicture(Path(c.name));
             FAIL() << "read without error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.operation(), "cannot read bitmap");
@@ -111,7 +111,7 @@ TEST(BundledBitmapsTest, CoverTheLevelsOfTheirMaps) {
     struct Levels {
         int clear = 0, stratus = 0, cumulus = 0, lowest = 255, highest = 0;
     };
-    auto levels_of = [](const SourceBitmap& bitmap) {
+    auto levels_of = [](const WholePicture& bitmap) {
         Levels levels;
         for (std::uint32_t colour : bitmap.colours) {
             const int level = BlueLevel(colour);
@@ -127,7 +127,7 @@ TEST(BundledBitmapsTest, CoverTheLevelsOfTheirMaps) {
     };
     for (const char* name : {kCloudsBitmap, kCloudHeightBitmap, kVisibilityBitmap}) {
         SCOPED_TRACE(name);
-        const SourceBitmap bitmap = LoadSourceBitmap(folder + name);
+        const WholePicture bitmap = LoadWholePicture(folder + name);
         EXPECT_GE(bitmap.width, kClickCutLimit + 64);
         EXPECT_GE(bitmap.height, kClickCutLimit + 64);
         const Levels levels = levels_of(bitmap);
