@@ -8,6 +8,7 @@
 #include <QColor>
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -70,6 +71,60 @@ TEST(ScaleColours, RunFromTheirLowEndToTheirHighEnd) {
         {"temperature +40", TemperatureColour(40), qRgb(200, 40, 30)},
     };
     for (const Case& c : cases) EXPECT_EQ(Shown(c.colour), Shown(c.expected)) << c.label;
+}
+
+// A rendered theme read as a pilot reads it: the clouds panel's cells in their literal colours,
+// the cloud colour in the upper-left quarter, a thunderstorm's mark in the upper right, rain or
+// snow in the lower left.
+TEST(RenderedClouds, KnownCellsShowTheirColoursAndMarks) {
+    const auto with_precipitation = [](std::int32_t precip) {
+        WeatherBlock block = WithLowestLayer(CLOUDS_STRATUS, 8);
+        block.clouds[0].precip = precip;
+        return block;
+    };
+    struct Case {
+        const char* label;
+        WeatherBlock block;
+        QRgb upper_left;
+        QRgb upper_right;
+        QRgb lower_left;
+    };
+    const QRgb clear = qRgb(168, 204, 236);
+    const QRgb overcast = qRgb(104, 110, 128);
+    const QRgb storm = qRgb(96, 60, 116);
+    const Case cases[] = {
+        {"clear", WeatherBlock{}, clear, clear, clear},
+        {"stratus 8/8", WithLowestLayer(CLOUDS_STRATUS, 8), overcast, overcast, overcast},
+        {"cumulus 2/8", WithLowestLayer(CLOUDS_CUMULUS, 2), qRgb(242, 240, 226),
+         qRgb(242, 240, 226), qRgb(242, 240, 226)},
+        {"cumulus 8/8", WithLowestLayer(CLOUDS_CUMULUS, 8), qRgb(152, 144, 104),
+         qRgb(152, 144, 104), qRgb(152, 144, 104)},
+        {"thunderstorm", WithLowestLayer(CLOUDS_THUNDERSTORM, 8), storm, qRgb(235, 40, 40), storm},
+        {"stratus 8/8 with rain", with_precipitation(PRECIPITATION_RAIN), overcast, overcast,
+         qRgb(30, 80, 220)},
+        {"stratus 8/8 with snow", with_precipitation(PRECIPITATION_SNOW), overcast, overcast,
+         qRgb(255, 255, 255)},
+    };
+    ThemeContents theme;
+    for (int y = 0; y < kGridSize; ++y) {
+        for (int x = 0; x < kGridSize; ++x) theme.cells.push_back({x, y, {}});
+    }
+    constexpr int kRow = 10;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        theme.cells[static_cast<std::size_t>(kRow * kGridSize + 2 + 2 * i)].block = cases[i].block;
+    }
+    constexpr int kCell = 8;
+    const QImage picture = RenderThemePicture(theme, QStringLiteral("known cells"), kCell);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QRect box = PanelCell(ThemePanel::Clouds, 2 + 2 * i, kRow, kCell);
+        EXPECT_EQ(Shown(picture.pixel(box.topLeft() + QPoint(1, 1))), Shown(c.upper_left))
+            << c.label;
+        EXPECT_EQ(Shown(picture.pixel(box.topLeft() + QPoint(kCell - 2, 1))), Shown(c.upper_right))
+            << c.label;
+        EXPECT_EQ(Shown(picture.pixel(box.topLeft() + QPoint(1, kCell - 2))), Shown(c.lower_left))
+            << c.label;
+    }
 }
 
 // The arrows of the temperature panel fly with the wind: a wind from the west has its heads on
