@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -84,23 +83,3 @@ TEST(SharpAtTwiceTheDensityTest, TheBrushCircleIsFineTheMapStaysBlocks) {
 
 }  // namespace
 }  // namespace nimbrel
-
-int main(int argc, char** argv) {
-    // Also when the test list is collected at build time, without the test's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef NIMBREL_TEST_FONT_FOLDER
-    // Qt for Windows on the offscreen platform finds fonts in a folder only.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
-        qputenv("QT_QPA_FONTDIR", NIMBREL_TEST_FONT_FOLDER);
-    }
-#endif
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-#ifdef NIMBREL_TEST_FONT_FOLDER
-    // Its fonts are those of the folder alone, without the system's font for dialogs; Wine's
-    // windows platform shows programs in Tahoma 8 pt.
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
-#endif
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

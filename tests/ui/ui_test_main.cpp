@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
     // An empty Wine prefix names no simulator, so themes go to the program folder.
     QTemporaryDir wine_prefix;
     qputenv("WINEPREFIX", wine_prefix.path().toLocal8Bit());
+#ifdef NIMBREL_TEST_SCALE_FACTOR
+    // The display scaling a test program runs at, set before the application starts.
+    qputenv("QT_SCALE_FACTOR", NIMBREL_TEST_SCALE_FACTOR);
+#endif
     QApplication app(argc, argv);
 #ifdef NIMBREL_TEST_FONT_FOLDER
     // Its fonts are those of the folder alone, without the system's font for dialogs; Wine's
