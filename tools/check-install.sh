@@ -45,7 +45,8 @@ grep -q '^Categories=Game;Simulation;' "$entry" || fail "the desktop entry has n
 file "$prefix/share/icons/hicolor/48x48/apps/nimbrel.png" | grep -q 'PNG image data, 48 x 48' ||
     fail "no 48 px icon"
 for page in nimbrel nimbrel-cli; do
-    zcat "$prefix/share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} \"1\"" ||
+    # The whole text read first: grep -q leaves a pipe early, and the writer cut off fails it.
+    grep -q "^\.TH ${page^^} \"1\"" <<<"$(zcat "$prefix/share/man/man1/$page.1.gz")" ||
         fail "no manual page $page(1)"
 done
 [[ $(ls "$prefix"/share/metainfo/*.metainfo.xml | wc -l) -eq 1 ]] || fail "no AppStream metainfo"
@@ -97,7 +98,7 @@ check_package_as_distributor() {
         grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
         fail "the copyright file is not in Debian's machine-readable form"
     grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
-    zcat "$doc/changelog.gz" | head -n 1 | grep -q "^nimbrel ($(dpkg-deb -f "$deb" Version)) " ||
+    grep -q "^nimbrel ($(dpkg-deb -f "$deb" Version)) " <<<"$(zcat "$doc/changelog.gz" | sed -n 1p)" ||
         fail "the changelog does not start with this version"
     appstreamcli validate --no-net "$work"/unpacked/usr/share/metainfo/*.metainfo.xml >"$work/appstream" ||
         { cat "$work/appstream" >&2; fail "the AppStream metainfo is not valid"; }

@@ -35,7 +35,8 @@ grep -qi 'UninstallString.*C:\\Program Files\\Nimbrel\\Uninstall.exe' "$work/key
     fail "the entry names no uninstaller: $(cat "$work/key")"
 
 # The notices: the GPL's text, and each part inside the programs with its licence text.
-tr -d '\r' <"$folder/LICENSE.txt" | head -n 3 | grep -q 'GNU GENERAL PUBLIC LICENSE' ||
+# (No early-closing reader in these pipes: a writer cut off by it fails the pipe.)
+sed -n '1,3p' "$folder/LICENSE.txt" | grep -q 'GNU GENERAL PUBLIC LICENSE' ||
     fail "LICENSE.txt is not the GNU GPL"
 tr -d '\r' <"$folder/THIRD-PARTY.txt" >"$work/third-party"
 for text in '^1\. Qt 6\.4\.2' 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL PUBLIC LICENSE' \
