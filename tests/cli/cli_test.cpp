@@ -438,15 +438,15 @@ TEST_F(CliTest, MissingInputFailsNamingIt_AndLeavesNoFile) {
         {"settings file",
          {QStringLiteral("--sources"), Sources(), QStringLiteral("--settings"),
           Out(QStringLiteral("absent.ini"))},
-         Out(QStringLiteral("absent.ini"))},
+         QDir::toNativeSeparators(Out(QStringLiteral("absent.ini")))},
         {"map picture",
          {QStringLiteral("--sources"), Sources(), QStringLiteral("--height-map"),
           Out(QStringLiteral("absent.png"))},
-         Out(QStringLiteral("absent.png"))},
+         QDir::toNativeSeparators(Out(QStringLiteral("absent.png")))},
         {"theme folder",
          {QStringLiteral("--sources"), Sources(), QStringLiteral("--out"),
           Out(QStringLiteral("absent/t.wtb"))},
-         Out(QStringLiteral("absent/"))},
+         QDir::toNativeSeparators(Out(QStringLiteral("absent/")))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -564,7 +564,7 @@ TEST_F(CliTest, InspectNamesTheOffsetWhereADamagedFileGoesWrong) {
     const Result missing = RunCli({QStringLiteral("inspect"), absent});
     EXPECT_EQ(missing.exit_code, 1) << Describe(missing);
     EXPECT_TRUE(missing.err.startsWith(QStringLiteral("nimbrel-cli: cannot read theme file \"") +
-                                       absent + QStringLiteral("\": ")))
+                                       QDir::toNativeSeparators(absent) + QStringLiteral("\": ")))
         << Describe(missing);
 }
 
