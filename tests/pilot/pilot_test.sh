@@ -121,13 +121,17 @@ settings=${settings:-$program}
 
 program_pid=
 main_window=
+find_main_window() {
+    main_window=$(xdotool search --onlyvisible --name '^FS Nimbrel 1\.0a$' 2>/dev/null | head -n 1)
+    [[ -n $main_window ]]
+}
 # Starts the program and waits for its main window.
 start() {
     start_program
     program_pid=$!
-    main_window=$(timeout 90 xdotool search --sync --onlyvisible --name '^FS Nimbrel 1\.0a$' |
-        head -n 1) || true
-    [[ -n $main_window ]] || fail "the main window did not open: $(cat "$work/program.log")"
+    # Searched again until found: a window that goes while xdotool looks at it (Wine's own, at
+    # a start) ends that search with an X error.
+    wait_for 90 find_main_window || fail "the main window did not open: $(cat "$work/program.log")"
     # The maps are drawn once the window is up; give the start a moment to finish.
     sleep 1
 }
