@@ -11,6 +11,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/script-helpers.sh"
 qt_version=6.4.2
 prefix=${1:-${NIMBREL_QT_WINDOWS:-$HOME/.cache/nimbrel/qt-$qt_version-mingw-w64-static}}
 work=$prefix.work
@@ -92,7 +93,7 @@ sudo=()
 
 # apt-get source needs a deb-src entry for the main archive; it gets a sources file of its own.
 add_source_entry() {
-    if apt-cache showsrc qt6-base 2>/dev/null | grep -q '^Package: qt6-base'; then
+    if holds "$(apt-cache showsrc qt6-base 2>/dev/null)" '^Package: qt6-base'; then
         return 0
     fi
     local list=/etc/apt/sources.list.d/nimbrel-deb-src.sources
@@ -105,7 +106,7 @@ add_source_entry() {
             "${sudo[@]}" tee "$list"
     fi
     "${sudo[@]}" apt-get update -q
-    apt-cache showsrc qt6-base | grep -q '^Package: qt6-base'
+    holds "$(apt-cache showsrc qt6-base)" '^Package: qt6-base'
 }
 
 # The same Debian revision as the host Qt when the archive still has it, so the tools match.

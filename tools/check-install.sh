@@ -6,6 +6,7 @@
 # only in /opt/nimbrel, /usr/bin and /usr/share, its manual pages and metainfo.
 #   tools/check-install.sh BUILD_FOLDER      (a Release build of nimbrel and nimbrel-cli)
 set -euo pipefail
+source "$(dirname "$0")/script-helpers.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d /tmp/nimbrel-install.XXXXXX)
 chmod 755 "$work"
@@ -33,7 +34,7 @@ for program in nimbrel nimbrel-cli; do
     [[ -L $prefix/bin/$program ]] || fail "bin/$program is not a launcher link"
     [[ $(readlink -f "$prefix/bin/$program") == "$(readlink -f "$folder/$program")" ]] ||
         fail "bin/$program does not lead to the program folder"
-    file -L "$folder/$program" | grep -q ', stripped' || fail "$program is not stripped"
+    holds "$(file -L "$folder/$program")" ', stripped' || fail "$program is not stripped"
 done
 for f in clouds.bmp cloudshgt.bmp view.bmp Muster.bmp; do
     [[ -f $folder/$f ]] || fail "$f is not in the program folder"
@@ -42,11 +43,10 @@ entry=$prefix/share/applications/nimbrel.desktop
 grep -qx "Exec=\"$folder/nimbrel\"" "$entry" || fail "the desktop entry does not start $folder/nimbrel"
 grep -q '^Categories=Game;Simulation;' "$entry" || fail "the desktop entry has no categories"
 [[ -f $prefix/share/icons/hicolor/scalable/apps/nimbrel.svg ]] || fail "no icon"
-file "$prefix/share/icons/hicolor/48x48/apps/nimbrel.png" | grep -q 'PNG image data, 48 x 48' ||
+holds "$(file "$prefix/share/icons/hicolor/48x48/apps/nimbrel.png")" 'PNG image data, 48 x 48' ||
     fail "no 48 px icon"
 for page in nimbrel nimbrel-cli; do
-    # The whole text read first: grep -q leaves a pipe early, and the writer cut off fails it.
-    grep -q "^\.TH ${page^^} \"1\"" <<<"$(zcat "$prefix/share/man/man1/$page.1.gz")" ||
+    holds "$(zcat "$prefix/share/man/man1/$page.1.gz")" "^\.TH ${page^^} \"1\"" ||
         fail "no manual page $page(1)"
 done
 [[ $(ls "$prefix"/share/metainfo/*.metainfo.xml | wc -l) -eq 1 ]] || fail "no AppStream metainfo"
@@ -83,7 +83,7 @@ check_package_as_distributor() {
         usr/share/icons/hicolor/48x48/apps/nimbrel.png usr/share/man/man1/nimbrel.1.gz \
         usr/share/man/man1/nimbrel-cli.1.gz usr/share/doc/nimbrel/copyright \
         usr/share/doc/nimbrel/changelog.gz usr/share/lintian/overrides/nimbrel; do
-        grep -qx "\./$path" <<<"$paths" || fail "the package has no /$path"
+        holds "$paths" -x "\./$path" || fail "the package has no /$path"
     done
     [[ $(dpkg-deb -f "$deb" Section) == utils ]] || fail "the package's section is not utils"
     field=$(dpkg-deb -f "$deb" Description)
@@ -94,11 +94,11 @@ check_package_as_distributor() {
     mkdir "$work/unpacked"
     dpkg-deb -x "$deb" "$work/unpacked"
     local doc=$work/unpacked/usr/share/doc/nimbrel
-    head -n 1 "$doc/copyright" |
-        grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    holds "$(head -n 1 "$doc/copyright")" \
+        -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
         fail "the copyright file is not in Debian's machine-readable form"
     grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
-    grep -q "^nimbrel ($(dpkg-deb -f "$deb" Version)) " <<<"$(zcat "$doc/changelog.gz" | sed -n 1p)" ||
+    holds "$(zcat "$doc/changelog.gz" | sed -n 1p)" "^nimbrel ($(dpkg-deb -f "$deb" Version)) " ||
         fail "the changelog does not start with this version"
     appstreamcli validate --no-net "$work"/unpacked/usr/share/metainfo/*.metainfo.xml >"$work/appstream" ||
         { cat "$work/appstream" >&2; fail "the AppStream metainfo is not valid"; }
@@ -124,8 +124,8 @@ cp "$deb" "$work/"
     >/dev/null
 installed=yes
 [[ $(command -v nimbrel-cli) == /usr/bin/nimbrel-cli ]] || fail "nimbrel-cli is not on PATH"
-env -u DISPLAY -u WAYLAND_DISPLAY nimbrel --version | grep -q '^Nimbrel ' ||
-    fail "nimbrel --version failed"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY nimbrel --version) || fail "nimbrel --version failed"
+holds "$version" '^Nimbrel ' || fail "nimbrel --version said '$version'"
 (cd "$work" && nimbrel-cli generate --seed 5 --out "$work/root.wtb" >/dev/null) ||
     fail "nimbrel-cli generate from PATH failed"
 nimbrel-cli inspect "$work/root.wtb" >/dev/null || fail "the theme does not read back"
@@ -154,7 +154,7 @@ man_lists_help() {
     shift
     shown=$(LC_ALL=C MANWIDTH=1000 man "$page" 2>/dev/null | col -b) || fail "man $page failed"
     for option in $("$@" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
-        grep -q -e "$option\b" <<<"$shown" || fail "man $page does not show $option"
+        holds "$shown" -e "$option\b" || fail "man $page does not show $option"
     done
 }
 man_lists_help nimbrel nimbrel --help
@@ -163,7 +163,7 @@ for command in $(nimbrel-cli --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z
     man_lists_help nimbrel-cli nimbrel-cli help "$command"
 done
 shown=$(LC_ALL=C MANWIDTH=1000 man nimbrel-cli 2>/dev/null | col -b)
-grep -q -e '--turbulent' <<<"$shown" && grep -q -e '--size <N>' <<<"$shown" ||
+holds "$shown" -e '--turbulent' && holds "$shown" -e '--size <N>' ||
     fail "man nimbrel-cli misses the commands' options"
 icon=$(sed -n 's/^Icon=//p' /usr/share/applications/nimbrel.desktop)
 [[ -f /usr/share/icons/hicolor/scalable/apps/$icon.svg && -f /usr/share/icons/hicolor/48x48/apps/$icon.png ]] ||

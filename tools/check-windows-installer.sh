@@ -5,6 +5,7 @@
 # nothing of its own behind.
 #   tools/check-windows-installer.sh SETUP.exe      (WINEPREFIX: a prefix of its own)
 set -euo pipefail
+source "$(dirname "$0")/script-helpers.sh"
 setup=$(realpath "$1")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -n ${WINEPREFIX:-} ]] || fail "WINEPREFIX names no prefix of its own"
@@ -35,8 +36,7 @@ grep -qi 'UninstallString.*C:\\Program Files\\Nimbrel\\Uninstall.exe' "$work/key
     fail "the entry names no uninstaller: $(cat "$work/key")"
 
 # The notices: the GPL's text, and each part inside the programs with its licence text.
-# (No early-closing reader in these pipes: a writer cut off by it fails the pipe.)
-sed -n '1,3p' "$folder/LICENSE.txt" | grep -q 'GNU GENERAL PUBLIC LICENSE' ||
+holds "$(sed -n '1,3p' "$folder/LICENSE.txt")" 'GNU GENERAL PUBLIC LICENSE' ||
     fail "LICENSE.txt is not the GNU GPL"
 tr -d '\r' <"$folder/THIRD-PARTY.txt" >"$work/third-party"
 for text in '^1\. Qt 6\.4\.2' 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL PUBLIC LICENSE' \

@@ -3,6 +3,7 @@
 #   tools/install-deps.sh          what building and starting the program needs
 #   tools/install-deps.sh --test   also what the whole test suite needs
 set -euo pipefail
+source "$(dirname "$0")/script-helpers.sh"
 
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev)
 if [[ "${1:-}" == "--test" ]]; then
@@ -20,7 +21,7 @@ fi
 
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    if ! holds "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" 'install ok installed'; then
         missing+=("$p")
     fi
 done

@@ -18,6 +18,7 @@
 # Set NIMBREL_PILOT_SCREENSHOT=FILE.png to keep a picture of the window (needs scrot); under Wine
 # FILE-144.png and FILE-192.png show it scaled.
 set -euo pipefail
+source "$(dirname "$0")/../../tools/script-helpers.sh"
 
 mode=${1:-}
 given=${2:-}
@@ -78,7 +79,7 @@ wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xv
 export DISPLAY=":$(cat "$work/display")"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window_manager_up() { holds "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" 'window id'; }
 wait_for 30 window_manager_up || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 # --- The program folder, the place of the themes, and how to start the program -------------------
@@ -122,7 +123,8 @@ settings=${settings:-$program}
 program_pid=
 main_window=
 find_main_window() {
-    main_window=$(xdotool search --onlyvisible --name '^FS Nimbrel 1\.0a$' 2>/dev/null | head -n 1)
+    main_window=$(xdotool search --onlyvisible --name '^FS Nimbrel 1\.0a$' 2>/dev/null) || return 1
+    main_window=${main_window%%$'\n'*}
     [[ -n $main_window ]]
 }
 # Starts the program and waits for its main window.
@@ -146,16 +148,20 @@ expect_end() {
 # A click at a point of the main window's inner area, as the controls are placed in it.
 click_at() { xdotool mousemove --window "$main_window" "$1" "$2" click 1; }
 click_go() { click_at 96 456; }
-# The program's visible windows other than the main window.
-other_windows() {
-    xdotool search --onlyvisible --class "^${window_class//./\\.}\$" 2>/dev/null |
-        grep -vx "$main_window" || true
+# The program's visible windows, and those other than the main window.
+program_windows() { xdotool search --onlyvisible --class "^${window_class//./\\.}\$" 2>/dev/null || true; }
+other_windows() { grep -vxF "$main_window" <<<"$(program_windows)" || true; }
+# Whether a window of the program other than the main window is open; the first in $question.
+question_open() {
+    question=$(other_windows)
+    question=${question%%$'\n'*}
+    [[ -n $question ]]
 }
 # Presses GO and waits for the overwrite question; prints its window.
 go_and_wait_for_question() {
     click_go
     local question=
-    wait_for 30 eval 'question=$(other_windows | head -n 1); [[ -n $question ]]' ||
+    wait_for 30 question_open ||
         fail "GO on an existing name did not ask"
     echo "$question"
 }
@@ -217,12 +223,12 @@ sleep 0.5
 xdotool key Escape
 sleep 1
 running || fail "Escape ended the program"
-xdotool search --onlyvisible --class "^${window_class//./\\.}\$" | grep -qx "$question" ||
+holds "$(program_windows)" -xF "$question" ||
     fail "Escape closed the question"
 wmctrl -i -c "$main_window"
 sleep 1.5
 running || fail "a close request to the main window ended the program without an answer"
-xdotool search --onlyvisible --class "^${window_class//./\\.}\$" | grep -qx "$question" ||
+holds "$(program_windows)" -xF "$question" ||
     fail "the question went away after a close request to the main window"
 same_file "$work/second.wtb" "$themes/storm.wtb" || fail "the theme changed before an answer"
 xdotool key Return
