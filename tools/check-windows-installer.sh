@@ -18,8 +18,13 @@ folder="$drive_c/Program Files/Nimbrel"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/FS Nimbrel.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Nimbrel'
 # Runs a Windows program and waits until it, and whatever it started, has ended (the uninstaller
-# runs on as a copy of itself).
-run() { wine "$@"; wineserver -w; }
+# runs on as a copy of itself); its status is the program's own.
+run() {
+    local status=0
+    wine "$@" || status=$?
+    wineserver -w || echo "check-windows-installer: wineserver -w failed after $1" >&2
+    return "$status"
+}
 
 echo "--- installing silently: $(basename "$setup")"
 [[ ! -e $folder ]] || fail "$folder is there before installing"
@@ -48,7 +53,8 @@ for text in '^1\. Qt 6\.4\.2' 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL PUBLI
 done
 
 echo "--- the installed programs"
-version=$(wine "$folder/nimbrel-cli.exe" --version | tr -d '\r')
+version=$(wine "$folder/nimbrel-cli.exe" --version | tr -d '\r') ||
+    fail "the installed nimbrel-cli.exe --version failed"
 [[ $version == "Nimbrel "* ]] || fail "nimbrel-cli.exe --version said '$version'"
 mkdir "$work/themes"
 theme=$(winepath -w "$work/themes/installed.wtb")

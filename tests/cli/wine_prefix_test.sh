@@ -20,7 +20,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 wineboot -i >/dev/null 2>&1 || fail "wineboot could not make a prefix"
 grep -q '^#arch=win64' "$WINEPREFIX/system.reg" || echo "note: not a 64-bit prefix"
 wine reg add 'HKLM\Software\Microsoft\Microsoft Games\Flight Simulator\9.0' /v 'exe Path' \
-    /t REG_SZ /d 'C:\Games\Flight Simulator 9' /reg:32 /f >/dev/null 2>&1
+    /t REG_SZ /d 'C:\Games\Flight Simulator 9' /reg:32 /f >/dev/null 2>&1 ||
+    fail "cannot register the simulator"
 wineserver -w  # the registry reaches system.reg when the server ends
 
 themes="$WINEPREFIX/drive_c/Games/Flight Simulator 9/Weather/Themes"
