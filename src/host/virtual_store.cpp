@@ -18,8 +18,9 @@ std::string WindowsForm(std::string_view path) {
     return form;
 }
 
-// The folder part of `path`, without its last separator.
-std::string FolderOfFile(const std::string& path) {
+// The folder part of a Windows path on any system, cut at its last "\" or "/" (FolderOf splits
+// only at the separators of the system it runs on).
+std::string FolderOfWindowsPath(const std::string& path) {
     const std::size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
@@ -47,17 +48,15 @@ std::optional<std::string> VirtualStorePath(std::string_view path,
 
 ThemePlace PlaceTheme(const std::string& target,
                       const std::vector<std::string>& program_files_folders,
-                      const std::string& local_app_data) {
+                      const std::string& local_app_data, const StoreFolderOps& ops) {
     const std::optional<std::string> copy =
         VirtualStorePath(target, program_files_folders, local_app_data);
     if (!copy) return {target, {}, false};
-#ifdef _WIN32
-    if (CreatingFilesDenied(FolderOfFile(target))) {
-        MakeFolders(FolderOfFile(*copy),
-                    "cannot make the themes folder's copy in the VirtualStore");
+    if (ops.CreatingFilesDenied(FolderOfWindowsPath(target))) {
+        ops.MakeFolders(FolderOfWindowsPath(*copy),
+                        "cannot make the themes folder's copy in the VirtualStore");
         return {*copy, target, true};
     }
-#endif
     return {target, *copy, false};
 }
 
@@ -74,7 +73,7 @@ std::string ExistingTheme(const ThemePlace& place) {
 
 std::string DivertedThemeNote(const ThemePlace& place) {
     if (!place.diverted) return {};
-    return "The simulator's themes folder \"" + ShownPath(FolderOfFile(place.other)) +
+    return "The simulator's themes folder \"" + ShownPath(FolderOfWindowsPath(place.other)) +
            "\" needs administrator rights, so the theme went into your VirtualStore, where "
            "Flight Simulator finds it when it runs without them.";
 }
@@ -89,12 +88,5 @@ std::string HiddenThemeWarning(const ThemePlace& place) {
         "administrator rights shows in place of the new one; delete it to see the new one";
     return warning;
 }
-
-#ifndef _WIN32
-// Only Windows lays a VirtualStore over Program Files.
-ThemePlace PlaceTheme(const std::string& target) {
-    return {target, {}, false};
-}
-#endif
 
 }  // namespace nimbrel

@@ -33,6 +33,27 @@ struct ThemePlace {
     bool diverted = false;
 };
 
+// What placing a theme asks of the system. The platform's bodies are HostStoreFolderOps
+// (virtual_store_win32.cpp, virtual_store_posix.cpp); tests give their own.
+class StoreFolderOps {
+  public:
+    virtual ~StoreFolderOps() = default;
+    // True when the system refuses to create a file in `folder`, as Windows does in Program Files
+    // for a program without administrator rights.
+    virtual bool CreatingFilesDenied(const std::string& folder) const = 0;
+    // Makes `folder` and the folders above it that are missing. Throws FileError with `operation`,
+    // the folder that could not be made and the system's reason.
+    virtual void MakeFolders(const std::string& folder, const std::string& operation) const = 0;
+};
+
+// The system's own: on Windows the probe of a new file and the folders made there; elsewhere no
+// folder refuses a theme, as only Windows lays a VirtualStore over Program Files.
+class HostStoreFolderOps final : public StoreFolderOps {
+  public:
+    bool CreatingFilesDenied(const std::string& folder) const override;
+    void MakeFolders(const std::string& folder, const std::string& operation) const override;
+};
+
 // The place of a theme for `target` (as ResolveThemeTarget forms it). Where the themes folder
 // lies in Program Files (the system's known folders; the 64-bit one where there is one) and the
 // system refuses to create a file there, the theme goes into the VirtualStore copy of that
@@ -41,10 +62,11 @@ struct ThemePlace {
 ThemePlace PlaceTheme(const std::string& target);
 
 // The same, with the folders given (tests); `program_files_folders` and `local_app_data` as the
-// system would name them.
+// system would name them, `ops` in place of the system's.
 ThemePlace PlaceTheme(const std::string& target,
                       const std::vector<std::string>& program_files_folders,
-                      const std::string& local_app_data);
+                      const std::string& local_app_data,
+                      const StoreFolderOps& ops = HostStoreFolderOps());
 
 // True when a theme of that name is in either place: the simulator shows the copy's file in place
 // of the real one, so replacing either one replaces what the pilot sees.

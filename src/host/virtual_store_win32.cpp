@@ -1,7 +1,17 @@
+#include "host/file_system.h"
 #include "host/known_folder_win32.h"
 #include "host/virtual_store.h"
 
 namespace nimbrel {
+
+bool HostStoreFolderOps::CreatingFilesDenied(const std::string& folder) const {
+    return nimbrel::CreatingFilesDenied(folder);
+}
+
+void HostStoreFolderOps::MakeFolders(const std::string& folder,
+                                     const std::string& operation) const {
+    nimbrel::MakeFolders(folder, operation);
+}
 
 ThemePlace PlaceTheme(const std::string& target) {
     // %ProgramFiles%, %ProgramFiles(x86)% and %ProgramW6432%, as the system knows them.

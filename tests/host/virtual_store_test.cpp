@@ -1,10 +1,11 @@
-// Where Windows keeps a user's copy of a Program Files path, and how paths are shown: pure text,
-// so the table runs on every platform.
+// Where Windows keeps a user's copy of a Program Files path, when a theme goes there, and how paths
+// are shown: pure text and a scripted system, so the tests run on every platform.
 
 #include "host/virtual_store.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,78 @@ TEST(VirtualStorePathTest, PilotIsToldWhereADivertedThemeWentAndWhy) {
                               kStore + "\\Program Files (x86)\\FS9\\Weather\\Themes\\x.wtb", false};
     EXPECT_EQ(DivertedThemeNote(in_place), "");
     EXPECT_EQ(DivertedThemeNote(ThemePlace{"/themes/x.wtb", "", false}), "");
+}
+
+// The system as a test sets it up: the folders that refuse new files, and the folders made.
+class ScriptedStoreFolders final : public StoreFolderOps {
+  public:
+    std::vector<std::string> denied;
+    bool make_fails = false;
+    mutable std::vector<std::string> asked;
+    mutable std::vector<std::string> made;
+
+    bool CreatingFilesDenied(const std::string& folder) const override {
+        asked.push_back(folder);
+        return std::find(denied.begin(), denied.end(), folder) != denied.end();
+    }
+    void MakeFolders(const std::string& folder, const std::string& operation) const override {
+        if (make_fails) throw FileError(operation, folder, "Access is denied.");
+        made.push_back(folder);
+    }
+};
+
+TEST(PlaceThemeTest, AThemesFolderThatRefusesTheThemeSendsItIntoTheCopy) {
+    const std::vector<std::string> system = {"C:\\Program Files", "C:\\Program Files (x86)"};
+    // As the registry may give it: a simulator folder stored with a trailing backslash.
+    const std::string themes = "C:\\Program Files (x86)\\FS9\\\\Weather\\Themes";
+    const std::string copy = kStore + "\\Program Files (x86)\\FS9\\Weather\\Themes";
+
+    ScriptedStoreFolders closed;
+    closed.denied = {themes};
+    const ThemePlace diverted = PlaceTheme(themes + "\\storm.wtb", system, kLocal, closed);
+    EXPECT_EQ(diverted.target, copy + "\\storm.wtb");
+    EXPECT_EQ(diverted.other, themes + "\\storm.wtb");
+    EXPECT_TRUE(diverted.diverted);
+    // The copy's folder is made before anything is written into it.
+    EXPECT_EQ(closed.made, std::vector<std::string>{copy});
+    EXPECT_EQ(DivertedThemeNote(diverted),
+              "The simulator's themes folder \"C:\\Program Files (x86)\\FS9\\Weather\\Themes\" "
+              "needs administrator rights, so the theme went into your VirtualStore, where "
+              "Flight Simulator finds it when it runs without them.");
+
+    ScriptedStoreFolders open;
+    const ThemePlace in_place = PlaceTheme(themes + "\\storm.wtb", system, kLocal, open);
+    EXPECT_EQ(in_place.target, themes + "\\storm.wtb");
+    EXPECT_EQ(in_place.other, copy + "\\storm.wtb");
+    EXPECT_FALSE(in_place.diverted);
+    EXPECT_EQ(open.asked, std::vector<std::string>{themes});
+    EXPECT_EQ(open.made, std::vector<std::string>{});
+    EXPECT_EQ(DivertedThemeNote(in_place), "");
+
+    // Outside Program Files the folder is not even asked about.
+    ScriptedStoreFolders elsewhere;
+    elsewhere.denied = {"C:\\FS9\\Weather\\Themes"};
+    const ThemePlace outside =
+        PlaceTheme("C:\\FS9\\Weather\\Themes\\storm.wtb", system, kLocal, elsewhere);
+    EXPECT_EQ(outside.target, "C:\\FS9\\Weather\\Themes\\storm.wtb");
+    EXPECT_EQ(outside.other, "");
+    EXPECT_FALSE(outside.diverted);
+    EXPECT_EQ(elsewhere.asked, std::vector<std::string>{});
+}
+
+TEST(PlaceThemeTest, ACopyFolderThatCannotBeMadeIsNamed) {
+    ScriptedStoreFolders closed;
+    closed.denied = {"C:\\Program Files\\FS9\\Weather\\Themes"};
+    closed.make_fails = true;
+    try {
+        PlaceTheme("C:\\Program Files\\FS9\\Weather\\Themes\\storm.wtb", {"C:\\Program Files"},
+                   kLocal, closed);
+        ADD_FAILURE() << "a theme was placed without its folder";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.operation(), "cannot make the themes folder's copy in the VirtualStore");
+        EXPECT_EQ(error.path(), kStore + "\\Program Files\\FS9\\Weather\\Themes");
+        EXPECT_EQ(error.reason(), "Access is denied.");
+    }
 }
 
 // `path` with the separators Windows shows: "\" alone.
