@@ -4,30 +4,39 @@
 # run of each fuzzer, and the install with its Debian package.
 #   ./check.sh                 everything
 #   ./check.sh native asan     only the stages named (native, asan, windows, fuzz, install)
+# Each stage named runs, whatever became of the one before, and gets a line of its own at the end:
+# passed or FAILED, and its time. The last line counts the tests, "check: N passed, N failed"; a
+# stage that failed outside its tests (its build, its checks) counts as one failed, a stage without
+# tests that passed as one passed. The script fails when any stage failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 jobs=$(nproc)
+all_stages=(native asan windows fuzz install)
 stages=("$@")
-[[ ${#stages[@]} -eq 0 ]] && stages=(native asan windows fuzz install)
+[[ ${#stages[@]} -eq 0 ]] && stages=("${all_stages[@]}")
+for stage in "${stages[@]}"; do
+    if [[ " ${all_stages[*]} " != *" $stage "* ]]; then
+        echo "check.sh: unknown stage '$stage' (${all_stages[*]})" >&2
+        exit 2
+    fi
+done
 
 tools/install-deps.sh --test
 
 banner() { printf '\n==== %s ====\n' "$*"; }
 
-# ctest, with its counts added to the totals printed at the end.
-passed=0
-failed=0
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+scratch=$(mktemp -d /tmp/nimbrel-check.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+
+# ctest, with its counts added to the stage's ($counts: a line "PASSED FAILED" per run).
 run_ctest() {
-    local status=0
+    local status=0 log=$scratch/ctest.log
     ctest --no-tests=error "$@" 2>&1 | tee "$log" || status=$?
     local total failures
     total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
     failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
-    passed=$((passed + ${total:-0} - ${failures:-0}))
-    failed=$((failed + ${failures:-0}))
+    echo "$((${total:-0} - ${failures:-0})) ${failures:-0}" >>"$counts"
     return "$status"
 }
 
@@ -50,10 +59,11 @@ run_asan() {
 
 run_windows() {
     banner "Windows: static Qt, cross-build (MinGW-w64), the zip, tests under Wine"
-    local start=$SECONDS
+    local log=$scratch/build-windows.log
     WINEPREFIX=$(mktemp -d /tmp/nimbrel-wine.XXXXXX)
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' RETURN
+    # The stage's own subshell ends with it, on a failure too: the Wine session and prefix go.
+    trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
     wineboot -i >/dev/null 2>&1 || true
     # The Linux nimbrel-cli whose themes the Windows one must match byte for byte.
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBREL_BUILD_TESTS=ON \
@@ -67,7 +77,6 @@ run_windows() {
     tools/check-windows-installer.sh "$(tail -n 2 "$log" | head -n 1)"
     cmake --build build-win -j"$jobs"
     run_ctest --test-dir build-win --output-on-failure -j"$jobs"
-    echo "windows: stage took $((SECONDS - start)) s"
 }
 
 run_fuzz() {
@@ -86,11 +95,48 @@ run_install() {
     tools/check-install.sh build-install
 }
 
+passed=0
+failed=0
+report=()
 for stage in "${stages[@]}"; do
-    case "$stage" in
-        native | asan | windows | fuzz | install) "run_$stage" ;;
-        *) echo "check.sh: unknown stage '$stage' (native, asan, windows, fuzz, install)" >&2; exit 2 ;;
-    esac
+    counts=$scratch/$stage.counts
+    : >"$counts"
+    start=$SECONDS
+    # Each stage in a subshell with set -e in force (as the condition of an if or || it would
+    # lose it): its first failing command ends the stage, and only the stage.
+    set +e
+    (
+        set -e
+        "run_$stage"
+    )
+    status=$?
+    set -e
+    stage_passed=0
+    stage_failed=0
+    while read -r p f; do
+        stage_passed=$((stage_passed + p))
+        stage_failed=$((stage_failed + f))
+    done <"$counts"
+    if [[ $status -ne 0 && $stage_failed -eq 0 ]]; then
+        stage_failed=1
+    elif [[ $status -eq 0 && ! -s $counts ]]; then
+        stage_passed=1
+    fi
+    passed=$((passed + stage_passed))
+    failed=$((failed + stage_failed))
+    verdict=passed
+    [[ $status -eq 0 ]] || verdict="FAILED (exit $status)"
+    report+=("$(printf '%-8s %s in %d s: %d passed, %d failed' "$stage" "$verdict" \
+        $((SECONDS - start)) "$stage_passed" "$stage_failed")")
+    echo "---- ${report[-1]}"
 done
-banner "all checks passed"
+
+banner "stages"
+printf '  %s\n' "${report[@]}"
+if [[ $failed -eq 0 ]]; then
+    banner "all checks passed"
+else
+    banner "checks failed"
+fi
 echo "check: $passed passed, $failed failed"
+[[ $failed -eq 0 ]]
