@@ -59,7 +59,6 @@ run_asan() {
 
 run_windows() {
     banner "Windows: static Qt, cross-build (MinGW-w64), the zip, tests under Wine"
-    local log=$scratch/build-windows.log
     WINEPREFIX=$(mktemp -d /tmp/nimbrel-wine.XXXXXX)
     export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     # The stage's own subshell ends with it, on a failure too: the Wine session and prefix go.
@@ -71,10 +70,13 @@ run_windows() {
     cmake --build build -j"$jobs" --target nimbrel-cli nimbrel_assets
     # The static Qt (built once, then cached), the programs and the zip; then the tests.
     NIMBREL_WINDOWS_CMAKE_OPTIONS="-DNIMBREL_LINUX_CLI=$root/build/bin/nimbrel-cli" \
-        tools/build-windows.sh build-win | tee "$log"
-    echo "windows: zip $(tail -n 1 "$log")"
+        tools/build-windows.sh build-win
+    local zip setup
+    zip=$(<build-win/windows-zip.path)
+    setup=$(<build-win/windows-setup.path)
+    echo "windows: zip $zip"
     # The installer beside the zip, installed, run and uninstalled under Wine.
-    tools/check-windows-installer.sh "$(tail -n 2 "$log" | head -n 1)"
+    tools/check-windows-installer.sh "$setup"
     cmake --build build-win -j"$jobs"
     run_ctest --test-dir build-win --output-on-failure -j"$jobs"
 }

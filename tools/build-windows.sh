@@ -3,7 +3,8 @@
 # nimbrel.exe and nimbrel-cli.exe cross-built with MinGW-w64 and linked statically,
 # dist/Nimbrel-<version>-win64.zip made by CPack, and beside it the installer
 # dist/Nimbrel-<version>-win64-setup.exe made by makensis (Debian: nsis). The installer's path is
-# the last line but one printed, the zip's the last line.
+# the last line but one printed, the zip's the last line; the scripts that test them read the
+# paths from BUILD_DIR/windows-setup.path and BUILD_DIR/windows-zip.path, written once each is made.
 #   tools/build-windows.sh [BUILD_DIR]      (default: build-win)
 # NIMBREL_QT_WINDOWS names the static Qt's folder (default ~/.cache/nimbrel/qt-6.4.2-mingw-w64-static).
 # Extra cmake options can come in NIMBREL_WINDOWS_CMAKE_OPTIONS.
@@ -20,6 +21,10 @@ export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree
 
 start=$SECONDS
 mkdir -p "$build"
+# A path left from an earlier build names nothing this build made.
+setup_path=$build/windows-setup.path
+zip_path=$build/windows-zip.path
+rm -f "$setup_path" "$zip_path"
 options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release
          -DNIMBREL_QT_WINDOWS="$qt")
 if command -v ccache >/dev/null; then options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -44,6 +49,7 @@ make_installer() {
         echo "build-windows: making the installer failed" >&2
         return 1
     }
+    echo "$setup" >"$setup_path"
     echo "$setup"
 }
 
@@ -62,4 +68,5 @@ echo "build-windows: programs built in $((SECONDS - start)) s"
 zip=$(sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p' "$build/nimbrel-cpack.log" | tail -n 1)
 [[ -n $zip && -f $zip ]] || { cat "$build/nimbrel-cpack.log" >&2; exit 1; }
 make_installer "$zip"
+echo "$zip" >"$zip_path"
 echo "$zip"
