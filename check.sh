@@ -29,6 +29,10 @@ banner() { printf '\n==== %s ====\n' "$*"; }
 scratch=$(mktemp -d /tmp/nimbrel-check.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
+# Compiled objects are kept between builds where ccache is there, as tools/build-windows.sh does.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+
 # ctest, with its counts added to the stage's ($counts: a line "PASSED FAILED" per run).
 run_ctest() {
     local status=0 log=$scratch/ctest.log
@@ -40,10 +44,15 @@ run_ctest() {
     return "$status"
 }
 
+# The native build folder: the native stage's, and the Windows stage's Linux nimbrel-cli.
+configure_native() {
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBREL_BUILD_TESTS=ON \
+        -DNIMBREL_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+}
+
 run_native() {
     banner "native build and tests"
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBREL_BUILD_TESTS=ON \
-        -DNIMBREL_BUILD_BENCH=ON >/dev/null
+    configure_native
     cmake --build build -j"$jobs"
     run_ctest --test-dir build --output-on-failure -j"$jobs"
 }
@@ -51,7 +60,7 @@ run_native() {
 run_asan() {
     banner "AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
     cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIMBREL_SANITIZE=ON \
-        -DNIMBREL_BUILD_TESTS=ON -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+        -DNIMBREL_BUILD_TESTS=ON -DNIMBREL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build-asan -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_ctest --test-dir build-asan --output-on-failure -j"$jobs"
@@ -65,8 +74,7 @@ run_windows() {
     trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
     wineboot -i >/dev/null 2>&1 || true
     # The Linux nimbrel-cli whose themes the Windows one must match byte for byte.
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIMBREL_BUILD_TESTS=ON \
-        -DNIMBREL_BUILD_BENCH=ON >/dev/null
+    configure_native
     cmake --build build -j"$jobs" --target nimbrel-cli nimbrel_assets
     # The static Qt (built once, then cached), the programs and the zip; then the tests.
     NIMBREL_WINDOWS_CMAKE_OPTIONS="-DNIMBREL_LINUX_CLI=$root/build/bin/nimbrel-cli" \
@@ -84,7 +92,8 @@ run_windows() {
 run_fuzz() {
     banner "fuzzers (libFuzzer), a short run each"
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DNIMBREL_FUZZ=ON -DNIMBREL_BUILD_TESTS=OFF -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+        -DNIMBREL_FUZZ=ON -DNIMBREL_BUILD_TESTS=OFF -DNIMBREL_BUILD_BENCH=OFF "${launcher[@]}" \
+        >/dev/null
     cmake --build build-fuzz -j"$jobs" --target nimbrel_fuzzers
     tools/run-fuzzers.sh build-fuzz "${NIMBREL_FUZZ_SECONDS:-60}"
 }
@@ -92,7 +101,7 @@ run_fuzz() {
 run_install() {
     banner "install tree and Debian package"
     cmake -S . -B build-install -DCMAKE_BUILD_TYPE=Release -DNIMBREL_BUILD_TESTS=OFF \
-        -DNIMBREL_BUILD_BENCH=OFF >/dev/null
+        -DNIMBREL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
     cmake --build build-install -j"$jobs"
     tools/check-install.sh build-install
 }
