@@ -2,7 +2,8 @@
 # Builds a static Qt for 64-bit Windows (MinGW-w64) from Debian's own qt6-base source, once, into
 # a cache folder; the Windows build of Nimbrel links it in.
 #   tools/build-qt-windows.sh [PREFIX]
-# PREFIX defaults to $NIMBREL_QT_WINDOWS or ~/.cache/nimbrel/qt-6.4.2-mingw-w64-static. A stamp
+# PREFIX defaults to $NIMBREL_QT_WINDOWS or ~/.cache/nimbrel/qt-VERSION-mingw-w64-static, the
+# version and the folder as tools/versions.sh names them. A stamp
 # file, written last, marks a complete install: with it in place (and the same recipe) the script
 # does nothing. The source and the build live beside PREFIX in PREFIX.work/ until the install is
 # done, then only the licence files are kept, in PREFIX/licenses; a run that stopped half way goes
@@ -12,8 +13,9 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/script-helpers.sh"
-qt_version=6.4.2
-prefix=${1:-${NIMBREL_QT_WINDOWS:-$HOME/.cache/nimbrel/qt-$qt_version-mingw-w64-static}}
+source "$root/tools/versions.sh"
+qt_version=$nimbrel_qt_version
+prefix=${1:-$nimbrel_qt_windows}
 work=$prefix.work
 log=$prefix.log
 stamp=$prefix/nimbrel-qt.stamp

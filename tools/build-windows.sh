@@ -6,13 +6,15 @@
 # the last line but one printed, the zip's the last line; the scripts that test them read the
 # paths from BUILD_DIR/windows-setup.path and BUILD_DIR/windows-zip.path, written once each is made.
 #   tools/build-windows.sh [BUILD_DIR]      (default: build-win)
-# NIMBREL_QT_WINDOWS names the static Qt's folder (default ~/.cache/nimbrel/qt-6.4.2-mingw-w64-static).
+# NIMBREL_QT_WINDOWS names the static Qt's folder (default as tools/versions.sh names it:
+# ~/.cache/nimbrel/qt-VERSION-mingw-w64-static).
 # Extra cmake options can come in NIMBREL_WINDOWS_CMAKE_OPTIONS.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/versions.sh"
 build=${1:-$root/build-win}
-qt=${NIMBREL_QT_WINDOWS:-$HOME/.cache/nimbrel/qt-6.4.2-mingw-w64-static}
+qt=$nimbrel_qt_windows
 jobs=${NIMBREL_JOBS:-$(nproc)}
 # The bundled bitmaps are made by a Windows program run under Wine at build time.
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

@@ -6,6 +6,7 @@
 #   tools/check-windows-installer.sh SETUP.exe      (WINEPREFIX: a prefix of its own)
 set -euo pipefail
 source "$(dirname "$0")/script-helpers.sh"
+source "$(dirname "$0")/versions.sh"
 setup=$(realpath "$1")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -n ${WINEPREFIX:-} ]] || fail "WINEPREFIX names no prefix of its own"
@@ -44,11 +45,12 @@ grep -qi 'UninstallString.*C:\\Program Files\\Nimbrel\\Uninstall.exe' "$work/key
 holds "$(sed -n '1,3p' "$folder/LICENSE.txt")" 'GNU GENERAL PUBLIC LICENSE' ||
     fail "LICENSE.txt is not the GNU GPL"
 tr -d '\r' <"$folder/THIRD-PARTY.txt" >"$work/third-party"
-for text in '^1\. Qt 6\.4\.2' 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL PUBLIC LICENSE' \
+qt_version=${nimbrel_qt_version//./\\.}
+for text in "^1\\. Qt $qt_version" 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL PUBLIC LICENSE' \
     '\. zlib 1\.' '\. libpng 1\.' '\. PCRE2 10\.' '\. FreeType 2\.' '\. HarfBuzz [0-9]' \
     'MinGW-w64 run-time' 'winpthreads' 'GCC RUNTIME LIBRARY EXCEPTION' \
     '(C) 1995-2022 Jean-loup Gailly and Mark Adler' 'The FreeType Project LICENSE' \
-    'apt-get source qt6-base=6\.4\.2' 'How to relink with another Qt'; do
+    "apt-get source qt6-base=$qt_version" 'How to relink with another Qt'; do
     grep -q -e "$text" "$work/third-party" || fail "THIRD-PARTY.txt has no '$text'"
 done
 

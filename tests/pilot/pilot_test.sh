@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The window as a pilot uses it, on an X display with a real window manager (openbox), driven with
 # xdotool: type a name and a title, press GO, start again, press GO on the same name.
-#   pilot_test.sh linux PROGRAM_FOLDER    nimbrel and its bitmaps from a Linux build
-#   pilot_test.sh wine ZIP                the Windows zip, unzipped into C:\Nimbrel of a new Wine
-#                                         prefix in which the simulator is registered
-#   pilot_test.sh wine-setup SETUP.exe    the Windows installer, run silently (/S) in such a prefix:
-#                                         the program in C:\Program Files\Nimbrel, a folder then
-#                                         closed to writing as it is for a user on Windows (as root
-#                                         Wine may write anywhere: chattr +i closes it)
+#   pilot_test.sh linux PROGRAM_FOLDER VERSION   nimbrel and its bitmaps from a Linux build
+#   pilot_test.sh wine ZIP VERSION               the Windows zip, unzipped into C:\Nimbrel of a new
+#                                                Wine prefix in which the simulator is registered
+#   pilot_test.sh wine-setup SETUP.exe VERSION   the Windows installer, run silently (/S) in such a
+#                                                prefix: the program in C:\Program Files\Nimbrel,
+#                                                a folder then closed to writing as it is for a
+#                                                user on Windows (as root Wine may write anywhere:
+#                                                chattr +i closes it)
+# VERSION is the build's, as the main window's title shows it ("1.0a": "FS Nimbrel 1.0a").
 # What it checks: the theme, descriptor and thumbnail land where GO puts them and nb.ini beside the
 # program (in %APPDATA%\Nimbrel when the program folder is closed); a second start restores the settings; GO on the same name asks before overwriting, with
 # the keyboard on OK as soon as the question opens (Return presses it, Escape does nothing); a
@@ -22,8 +24,9 @@ source "$(dirname "$0")/../../tools/script-helpers.sh"
 
 mode=${1:-}
 given=${2:-}
-if [[ ($mode != linux && $mode != wine && $mode != wine-setup) || -z $given ]]; then
-    echo "usage: $0 linux PROGRAM_FOLDER | wine ZIP | wine-setup SETUP.exe" >&2
+version=${3:-}
+if [[ ($mode != linux && $mode != wine && $mode != wine-setup) || -z $given || -z $version ]]; then
+    echo "usage: $0 linux PROGRAM_FOLDER VERSION | wine ZIP VERSION | wine-setup SETUP.exe VERSION" >&2
     exit 2
 fi
 needed=(Xvfb openbox xdotool wmctrl xprop)
@@ -123,7 +126,8 @@ settings=${settings:-$program}
 program_pid=
 main_window=
 find_main_window() {
-    main_window=$(xdotool search --onlyvisible --name '^FS Nimbrel 1\.0a$' 2>/dev/null) || return 1
+    main_window=$(xdotool search --onlyvisible --name "^FS Nimbrel ${version//./\\.}\$" 2>/dev/null) ||
+        return 1
     main_window=${main_window%%$'\n'*}
     [[ -n $main_window ]]
 }

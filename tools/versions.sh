@@ -1,0 +1,6 @@
+# Versions that the build and test scripts share; sourced, not run.
+
+# The Qt linked into the Windows programs: built statically from Debian's qt6-base source of this
+# version, and kept in this folder (NIMBREL_QT_WINDOWS names another).
+nimbrel_qt_version=6.4.2
+nimbrel_qt_windows=${NIMBREL_QT_WINDOWS:-$HOME/.cache/nimbrel/qt-$nimbrel_qt_version-mingw-w64-static}
