@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's pictures in docs/: the window in "Paint" mode with a front painted across its
-# maps, and `nimbrel-cli render` of the theme made from those maps. Off screen; no display needed.
+# Makes the pictures in docs/ that the README and the pages there show: the window in "Paint" mode
+# with a front painted across its maps, the window with its "Theme preview" beside it, and
+# `nimbrel-cli render` of the theme made from those maps. Off screen; no display needed.
 #   tools/make-screenshots.sh [BUILD_FOLDER]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,5 +17,6 @@ export QT_QPA_PLATFORM=offscreen
 "$build/bin/nimbrel-cli" render "$work/front.wtb" --out "$work/render.png"
 mkdir -p "$root/docs"
 cp "$work/paint-mode.png" "$root/docs/paint-mode.png"
+cp "$work/window-and-preview.png" "$root/docs/window-and-preview.png"
 cp "$work/render.png" "$root/docs/render.png"
-echo "wrote docs/paint-mode.png and docs/render.png"
+echo "wrote docs/paint-mode.png, docs/window-and-preview.png and docs/render.png"

@@ -1,6 +1,7 @@
 // Paints a weather front in the main window the way a pilot does (legend square, strokes with the
-// left button held), then saves a picture of the window and the three maps as map pictures.
-// Used for the README's pictures: tools/make-screenshots.sh.
+// left button held), then saves a picture of the window and the three maps as map pictures, and
+// one of the window with its "Theme preview" beside it, opened by the Preview button.
+// Used for the pictures of the README and docs/: tools/make-screenshots.sh.
 //
 //   window_screenshot PROGRAM_FOLDER OUT_FOLDER
 
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "ui/form1.h"
 #include "ui/legends.h"
 #include "ui/map_preview.h"
+#include "ui/theme_preview.h"
 
 namespace {
 
@@ -99,5 +104,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         nimbrel::SaveMapImage(*map_of[i], out.filePath(QLatin1String(map_files[i])));
     }
-    return form.grab().save(out.filePath(QStringLiteral("paint-mode.png"))) ? 0 : 1;
+    const QPixmap window = form.grab();
+    if (!window.save(out.filePath(QStringLiteral("paint-mode.png")))) return 1;
+
+    form.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    const QPixmap preview = form.ThemePreviewWindow()->grab();
+    // Off screen the windows have no frames: a grey desktop around them keeps them apart.
+    constexpr int kMargin = 12;
+    QPixmap both(kMargin + window.width() + kMargin + preview.width() + kMargin,
+                 kMargin + std::max(window.height(), preview.height()) + kMargin);
+    both.fill(QColor(0x9a, 0xa3, 0xad));
+    QPainter painter(&both);
+    painter.drawPixmap(kMargin, kMargin, window);
+    painter.drawPixmap(kMargin + window.width() + kMargin, kMargin, preview);
+    painter.end();
+    return both.save(out.filePath(QStringLiteral("window-and-preview.png"))) ? 0 : 1;
 }

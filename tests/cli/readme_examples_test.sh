@@ -1,36 +1,38 @@
 #!/usr/bin/env bash
-# The README's nimbrel-cli examples, run exactly as written, as a new user runs them on a fresh
-# build: in a copy of the program folder at build/bin, without nb.ini, with a home of its own and
-# no simulator.
-#   readme_examples_test.sh README.md PROGRAM_FOLDER
+# The nimbrel-cli examples of docs/nimbrel-cli.md, every sh block in the order the page shows
+# them, run exactly as written, as a new user runs them on a fresh build: in a copy of the
+# program folder at build/bin, without nb.ini, with a home of its own and no simulator.
+#   readme_examples_test.sh docs/nimbrel-cli.md PROGRAM_FOLDER
 set -euo pipefail
-readme=$1
+page=$1
 bin=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The first sh block after the nimbrel-cli heading.
-examples=$(awk '/^### Without the window: nimbrel-cli/ { found = 1 }
-                found && /^```sh$/ { inside = 1; next }
-                inside && /^```$/ { exit }
-                inside { print }' "$readme")
-[[ -n $examples ]] || fail "no examples found in $readme"
-# Then those of editing a theme again, which open the theme the first ones made.
-editing=$(awk '/^### Editing a theme again/ { found = 1 }
-               found && /^```sh$/ { inside = 1; next }
-               inside && /^```$/ { exit }
-               inside { print }' "$readme")
-[[ -n $editing ]] || fail "no examples of editing a theme again found in $readme"
-examples+=$'\n'$editing
+examples=$(awk '/^```sh$/ { inside = 1; next }
+                inside && /^```$/ { inside = 0; next }
+                inside { print }' "$page")
+[[ -n $examples ]] || fail "no examples found in $page"
+for shown in 'generate --seed 42 --name storm' 'render ~/front.wtb' 'extract ~/front.wtb'; do
+    grep -qF -- "$shown" <<<"$examples" || fail "the example '$shown' is not in $page"
+done
 
 work=$(mktemp -d /tmp/nimbrel-readme.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/build/bin" "$work/home"
+mkdir -p "$work/build/bin" "$work/home" "$work/viewer"
+# ImageMagick's display, which a test has no screen for: it keeps what it was given.
+cat >"$work/viewer/display" <<VIEWER
+#!/usr/bin/env bash
+[[ \$# -eq 1 && \$1 == - ]] || { echo "display: expected '-', got \$*" >&2; exit 2; }
+cat >"$work/displayed"
+VIEWER
+chmod +x "$work/viewer/display"
 for f in nimbrel-cli clouds.bmp cloudshgt.bmp view.bmp Muster.bmp; do
     cp "$bin/$f" "$work/build/bin/"
 done
 
 cd "$work"
 env -u WINEPREFIX -u XDG_CONFIG_HOME HOME="$work/home" QT_QPA_PLATFORM=offscreen \
+    PATH="$work/viewer:$PATH" \
     bash -euo pipefail -c "$examples" >"$work/out" 2>&1 ||
     fail "the examples failed: $(cat "$work/out")"
 
@@ -44,6 +46,10 @@ cmp -s build/bin/storm.bmp build/bin/Muster.bmp || fail "storm.bmp is not the te
 grep -q 'storm is there already' "$work/out" || fail "--no-clobber replaced the existing theme"
 for f in clouds.png height.png visibility.png nb.ini; do
     [[ -s build/bin/front/$f && -s build/bin/front2/$f ]] || fail "extract did not write $f"
+done
+for f in build/bin/front.png displayed; do
+    [[ -s $f && $(od -An -tx1 -N8 "$f" | tr -d ' \n') == 89504e470d0a1a0a ]] ||
+        fail "render did not draw a PNG into $f"
 done
 grep -q 'made again byte for byte' "$work/out" || fail "the extracted theme was not made again"
 echo "PASS"
