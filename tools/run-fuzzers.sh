@@ -2,7 +2,9 @@
 # Runs each libFuzzer target of a fuzz build for a while, on a copy of its seed corpus, and fails
 # when any of them finds a crash, a sanitizer report, a leak or a time-out.
 #   tools/run-fuzzers.sh BUILD_DIR SECONDS
-# BUILD_DIR was configured with -DNIMBREL_FUZZ=ON and built with --target nimbrel_fuzzers.
+# BUILD_DIR was configured with -DNIMBREL_FUZZ=ON and built with --target nimbrel_fuzzers. The
+# fuzzers run are those the build lists in BUILD_DIR/fuzz/fuzzers.txt; a fuzz/fuzz_*.cpp that the
+# build neither makes nor leaves out with a reason (fuzzers-left-out.txt) fails the run.
 # A crashing input is kept in BUILD_DIR/fuzz/findings/<target>/; make it a fixture under
 # tests/robustness/fixtures/<target>/ so the normal tests read it from then on.
 set -euo pipefail
@@ -15,7 +17,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 seconds=$2
 fuzz_dir=$build/fuzz
-targets=(settings registry theme_reader theme_extraction thumbnail_template)
+for list in fuzzers.txt fuzzers-left-out.txt; do
+    if [[ ! -f $fuzz_dir/$list ]]; then
+        echo "run-fuzzers: $fuzz_dir/$list is missing (configure with -DNIMBREL_FUZZ=ON)" >&2
+        exit 1
+    fi
+done
+mapfile -t built <"$fuzz_dir/fuzzers.txt"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-fuzz-run.XXXXXX")
 # The targets that read files rewrite one for every input: in memory where there is some.
@@ -27,11 +35,30 @@ trap 'rm -rf "$work" "$NIMBREL_FUZZ_SCRATCH"' EXIT
 
 declare -a summary
 failed=0
-for name in "${targets[@]}"; do
+# Every fuzzer of the sources is built, or left out by the build with its reason.
+for source in "$root"/fuzz/fuzz_*.cpp; do
+    target=$(basename "$source" .cpp)
+    reason=$(sed -n "s/^$target: //p" "$fuzz_dir/fuzzers-left-out.txt")
+    if [[ " ${built[*]} " == *" $target "* ]]; then
+        continue
+    elif [[ -n $reason ]]; then
+        summary+=("$target: left out of this build, $reason")
+    else
+        failed=1
+        echo "run-fuzzers: $build makes no $target and gives no reason (fuzz/CMakeLists.txt)" >&2
+        summary+=("$target: FAILED, not built and no reason given")
+    fi
+done
+
+for target in "${built[@]}"; do
+    [[ -n $target ]] || continue
+    name=${target#fuzz_}
     binary=$fuzz_dir/fuzz_$name
     if [[ ! -x $binary ]]; then
+        failed=1
         echo "run-fuzzers: $binary is missing (build the target nimbrel_fuzzers)" >&2
-        exit 1
+        summary+=("fuzz_$name: FAILED, $binary is missing")
+        continue
     fi
     # The fuzzer adds what it finds to the corpus; the committed seeds stay as they are.
     corpus=$work/corpus/$name
