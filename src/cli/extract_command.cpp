@@ -5,41 +5,18 @@
 #include <QDir>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
+#include "app/inputs_folder.h"
 #include "command_line.h"
 #include "commands.h"
-#include "host/settings_file.h"
 #include "host/theme_opening.h"
-#include "pictures/map_picture.h"
-#include "theme/file_error.h"
-#include "theme/weather_map.h"
 
 namespace nimbrel::cli {
 namespace {
 
 const QString kCommand = QStringLiteral("extract");
-
-// The files written, under the names `generate`'s options are shown with.
-struct MapFile {
-    const char* name;
-    WeatherMap MapSet::*map;
-};
-constexpr MapFile kMapFiles[] = {
-    {"clouds.png", &MapSet::clouds},
-    {"height.png", &MapSet::cloud_height},
-    {"visibility.png", &MapSet::visibility},
-};
-
-void MakeFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
-    if (error) throw FileError("cannot make folder", folder, error.message());
-}
 
 void Warn(const std::string& message) {
     std::fprintf(stderr, "nimbrel-cli: %s\n", message.c_str());
@@ -98,14 +75,10 @@ int RunExtract(const QStringList& arguments) {
              "bitmaps); the estimates are written");
     }
 
-    MakeFolder(out_dir);
-    const QDir folder(QString::fromStdString(out_dir));
-    for (const MapFile& file : kMapFiles) {
-        SaveMapImage(theme.maps.*file.map, folder.filePath(QLatin1String(file.name)));
-    }
-    SaveSettings(Utf8(folder.filePath(QLatin1String(kSettingsFile))), theme.settings);
-    PrintToStdout("wrote " + Utf8(QDir::toNativeSeparators(folder.path())) +
-                  ": clouds.png height.png visibility.png nb.ini\n");
+    WriteInputsFolder(out_dir, theme.maps, theme.settings);
+    PrintToStdout("wrote " +
+                  Utf8(QDir::toNativeSeparators(QDir(QString::fromStdString(out_dir)).path())) +
+                  ": " + InputsFolderFiles() + "\n");
     return kExitSuccess;
 }
 

@@ -7,6 +7,20 @@
 
 namespace nimbrel {
 
+// The file name of a map as a picture, in the words of `generate`'s options (--clouds-map,
+// --height-map, --visibility-map): what `extract` writes and Ctrl+S suggests.
+constexpr const char* MapPictureName(MapKind kind) {
+    switch (kind) {
+        case MapKind::Clouds:
+            return "clouds.png";
+        case MapKind::CloudHeight:
+            return "height.png";
+        case MapKind::Visibility:
+            return "visibility.png";
+    }
+    return "";
+}
+
 // A map as a 64 x 64 picture, one pixel per cell, in the map's own colours.
 QImage MapToImage(const WeatherMap& map);
 

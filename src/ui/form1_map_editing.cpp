@@ -22,10 +22,6 @@ namespace nimbrel {
 
 namespace {
 
-// The names Ctrl+S suggests.
-const PerMap<const char*> kMapPictureNames{
-    {"clouds-map.png", "height-map.png", "visibility-map.png"}};
-
 QString AskForSaveFile(QWidget* parent, const QString& suggested) {
     QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save the map as a picture"),
                                                 suggested, QStringLiteral("PNG pictures (*.png)"));
@@ -110,7 +106,7 @@ void Form1::SavePointedMap() {
                                       [this](MapKind map) { return previews_[map]->IsPointed(); });
     if (pointed == kMapKinds.end()) return;
     const QString suggested = QDir(QString::fromStdString(program_folder_))
-                                  .filePath(QLatin1String(kMapPictureNames[*pointed]));
+                                  .filePath(QLatin1String(MapPictureName(*pointed)));
     const QString path =
         choose_save_file_ ? choose_save_file_(suggested) : AskForSaveFile(this, suggested);
     if (path.isEmpty()) return;

@@ -1222,6 +1222,25 @@ TEST_F(CliTest, ExtractWritesTheSettingsWithTheNameAndTheDescriptorsTexts) {
                                      "Caf\xE9\r\n")))
         << settings.toStdString();
     EXPECT_EQ(QImage(Path(folder, QStringLiteral("height.png"))).size(), QSize(64, 64));
+
+    // A folder missing with the folders above it is made whole.
+    const QString deep = Out(QStringLiteral("deep/er/still"));
+    const Result made =
+        RunCli({QStringLiteral("extract"), theme, QStringLiteral("--out-dir"), deep});
+    ASSERT_EQ(made.exit_code, 0) << Describe(made);
+    EXPECT_EQ(made.out, QStringLiteral("wrote ") + QDir::toNativeSeparators(deep) +
+                            QStringLiteral(": clouds.png height.png visibility.png nb.ini\n"));
+    EXPECT_EQ(FilesIn(deep), FilesIn(folder));
+
+    // A folder that cannot be made is named, and nothing is written.
+    const QString below_file = Path(folder, QStringLiteral("nb.ini/maps"));
+    const Result refused =
+        RunCli({QStringLiteral("extract"), theme, QStringLiteral("--out-dir"), below_file});
+    EXPECT_EQ(refused.exit_code, 1) << Describe(refused);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("nimbrel-cli: cannot make folder \"") +
+                                       QDir::toNativeSeparators(below_file) +
+                                       QStringLiteral("\": ")))
+        << Describe(refused);
 }
 
 TEST_F(CliTest, ExtractOfADamagedThemeWritesNothingAndSaysWhatInspectSays) {

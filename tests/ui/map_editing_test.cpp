@@ -435,7 +435,7 @@ TEST_F(MapEditingTest, CtrlSSavesThePointedMapAsAPicture) {
     QTest::mouseMove(Preview(1), QPoint(60, 60));
     QTest::keyClick(form_.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].endsWith("height-map.png")) << asked[0].toStdString();
+    EXPECT_EQ(QFileInfo(asked[0]).fileName(), QStringLiteral("height.png"));
     EXPECT_EQ(QImage(answer).size(), QSize(64, 64));
     EXPECT_EQ(LoadMapImage(answer), Map(1));
     EXPECT_TRUE(messages_.empty());
