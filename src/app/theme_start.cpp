@@ -70,4 +70,11 @@ std::string ToolResultLines(const std::string& shown_target, const ThemePlace& p
     return "wrote " + shown_target + "\n" + NoteLine(place);
 }
 
+std::string UnmadeThemeNote(const std::string& shown_path) {
+    return shown_path +
+           " holds blocks the weather model does not make from any maps and settings (another "
+           "program's theme, or one changed by hand); the nearest maps and settings come back "
+           "instead";
+}
+
 }  // namespace nimbrel

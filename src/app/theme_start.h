@@ -48,4 +48,8 @@ std::string WindowResultLines(const ThemePlace& place, std::uint64_t seed);
 std::string ToolSeedLine(std::uint64_t seed);
 std::string ToolResultLines(const std::string& shown_target, const ThemePlace& place);
 
+// The words for a theme opened again (the window's Ctrl+O or a drop, `extract`) whose blocks no
+// maps and settings make: which file, why that may be, and what comes back instead.
+std::string UnmadeThemeNote(const std::string& shown_path);
+
 }  // namespace nimbrel

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/inputs_folder.h"
+#include "app/theme_start.h"
 #include "command_line.h"
 #include "commands.h"
 #include "host/theme_opening.h"
@@ -63,9 +64,7 @@ int RunExtract(const QStringList& arguments) {
 
     const ExtractedTheme theme = ExtractThemeFile(theme_path, seed);
     if (!theme.inputs_exact) {
-        Warn("warning: " + theme_path +
-             " holds blocks the weather model does not make from any maps and settings (another "
-             "program's theme, or one changed by hand); the nearest maps and settings are written");
+        Warn("warning: " + UnmadeThemeNote(theme_path));
     } else if (seed && !theme.remade_exactly) {
         Warn("warning: with seed " + std::to_string(*seed) +
              " no thunderstorm and precipitation "

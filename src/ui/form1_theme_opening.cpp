@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/theme_start.h"
 #include "host/theme_opening.h"
 #include "ui/form1.h"
 #include "ui/map_preview.h"
@@ -67,11 +68,9 @@ void Form1::OpenTheme(const QString& path) {
     document_.ChangeAll(theme.maps, QStringLiteral("theme"));
     ApplySettings(theme.settings);
     if (!theme.inputs_exact) {
-        show_message_(QMessageBox::Information,
-                      QStringLiteral("%1 holds blocks the weather model does not make from any "
-                                     "maps and settings (another program's theme, or one changed "
-                                     "by hand). The window shows the nearest maps and settings.")
-                          .arg(QDir::toNativeSeparators(path)));
+        show_message_(
+            QMessageBox::Information,
+            QString::fromStdString(UnmadeThemeNote(QDir::toNativeSeparators(path).toStdString())));
     }
 }
 

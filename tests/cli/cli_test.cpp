@@ -19,6 +19,7 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "theme/generation.h"
 #include "theme/map_cut.h"
 #include "theme/random_source.h"
+#include "theme/theme_reader.h"
 #include "theme/theme_run.h"
 #include "theme/theme_settings.h"
 
@@ -1279,6 +1281,39 @@ TEST_F(CliTest, ExtractWithASeedThatRemakesNothingSaysSoAndKeepsTheEstimates) {
     EXPECT_EQ(estimated.exit_code, 0) << Describe(estimated);
     EXPECT_EQ(ReadAll(Out(QStringLiteral("seeded/nb.ini"))),
               ReadAll(Out(QStringLiteral("estimated/nb.ini"))));
+}
+
+// A theme no run makes (changed by hand: every cell at 45 degrees, beyond any average temperature
+// and its variation) gives the nearest maps and settings, with a warning that says so.
+TEST_F(CliTest, ExtractOfAThemeChangedByHandWarnsAndWritesTheNearest) {
+    const QString made = Out(QStringLiteral("made.wtb"));
+    ASSERT_EQ(Generate(made, QStringLiteral("5")).exit_code, 0);
+    const QByteArray made_bytes = ReadAll(made);
+    ThemeContents theme =
+        ReadTheme(std::span(reinterpret_cast<const std::uint8_t*>(made_bytes.constData()),
+                            static_cast<std::size_t>(made_bytes.size())));
+    std::vector<std::uint8_t> bytes(kMaxThemeFileSize);
+    std::uint8_t* end = EncodeWeatherBlock(EncodeFirstHeader(bytes.data()), theme.global);
+    end = EncodeGridHeader(end);
+    for (ThemeCell& cell : theme.cells) {
+        cell.block.temperature = 45;
+        end = EncodeWeatherBlock(end, cell.block);
+    }
+    const QString changed = Out(QStringLiteral("changed.wtb"));
+    WriteAll(changed, QByteArray(reinterpret_cast<const char*>(bytes.data()), end - bytes.data()));
+
+    const QString folder = Out(QStringLiteral("nearest"));
+    const Result result =
+        RunCli({QStringLiteral("extract"), changed, QStringLiteral("--out-dir"), folder});
+    EXPECT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(result.err, QStringLiteral("nimbrel-cli: warning: ") + changed +
+                              QStringLiteral(" holds blocks the weather model does not make from "
+                                             "any maps and settings (another program's theme, or "
+                                             "one changed by hand); the nearest maps and settings "
+                                             "come back instead\n"));
+    EXPECT_EQ(FilesIn(folder),
+              QStringList({QStringLiteral("clouds.png"), QStringLiteral("height.png"),
+                           QStringLiteral("nb.ini"), QStringLiteral("visibility.png")}));
 }
 
 TEST_F(CliTest, ExtractHelpAndUsageErrors) {

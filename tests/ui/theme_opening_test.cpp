@@ -245,7 +245,11 @@ TEST_F(ThemeOpeningTest, ThemeChangedByHandOpensWithAWord) {
     ASSERT_TRUE(DropFile(Child<MapPreview>("Picture21"), changed));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].first, QMessageBox::Information);
-    EXPECT_TRUE(messages_[0].second.contains("changed.wtb")) << messages_[0].second.toStdString();
+    EXPECT_EQ(messages_[0].second,
+              QDir::toNativeSeparators(changed) +
+                  " holds blocks the weather model does not make from any maps and settings "
+                  "(another program's theme, or one changed by hand); the nearest maps and "
+                  "settings come back instead");
     EXPECT_EQ(form_->Maps().clouds, Grey(214, 49, false));
     EXPECT_EQ(Child<QLineEdit>("Text1")->text(), "changed");
     EXPECT_EQ(form_->UndoStack().count(), 1);
