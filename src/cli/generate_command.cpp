@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/theme_request.h"
 #include "app/theme_start.h"
 #include "command_line.h"
 #include "commands.h"
@@ -18,7 +19,6 @@
 #include "host/theme_maker.h"
 #include "host/user_folder.h"
 #include "host/virtual_store.h"
-#include "pictures/thumbnail.h"
 #include "settings_options.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
@@ -218,11 +218,9 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     SeededRandom random(seed);
     Thumbnail thumbnail = Thumbnail::Template;
     ThemeSettings settings = ReadSettings(request.settings_file, thumbnail);
-    thumbnail = request.thumbnail.value_or(thumbnail);
     request.setting_options.ApplyTo(settings);
     const MapSet maps = StartMaps(OpenSourcePictures(request.sources), request.sources, random);
 
-    ThemeRequest theme_request;
     std::string program_folder = ProgramFolder();
     ThemePlace place;
     if (request.out.empty()) {
@@ -232,21 +230,16 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     } else {
         place.target = request.out;
     }
-    theme_request.target = place.target;
     // Said here in the tool's words; the writing itself never replaces a theme either. A theme in
     // the VirtualStore copy stands in for one in the simulator's folder: either counts.
-    theme_request.replace = request.replace;
     if (const std::string there = ExistingTheme(place);
-        theme_request.replace == Replace::Refused && !there.empty()) {
+        request.replace == Replace::Refused && !there.empty()) {
         throw std::runtime_error("theme \"" + ShownPath(there) +
                                  "\" exists; nothing written (--no-clobber)");
     }
-    theme_request.program_folder = program_folder;
-    theme_request.companions = request.companions;
-    theme_request.title = request.title.value_or(settings.title);
-    theme_request.description = request.description.value_or(settings.description);
-    if (thumbnail == Thumbnail::Drawn) theme_request.draw_thumbnail = DrawThumbnail;
-    MakeTheme(maps, settings, theme_request, random);
+    const ThemeChoices choices{request.thumbnail.value_or(thumbnail), request.replace,
+                               request.companions, request.title, request.description};
+    MakeTheme(maps, settings, BuildThemeRequest(place, program_folder, settings, choices), random);
     return place;
 }
 

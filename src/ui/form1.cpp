@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <limits>
 
+#include "app/theme_request.h"
 #include "host/file_system.h"
 #include "host/settings_file.h"
 #include "host/theme_location.h"
@@ -21,7 +22,6 @@
 #include "host/virtual_store.h"
 #include "pictures/bitmap_loader.h"
 #include "pictures/source_folder.h"
-#include "pictures/thumbnail.h"
 #include "theme/file_error.h"
 #include "theme/generation.h"
 #include "ui/dialogs.h"
@@ -369,9 +369,9 @@ void Form1::GenerateTheme() {
     const MapSet maps = Maps();
     const Thumbnail thumbnail = thumbnail_->isChecked() ? Thumbnail::Drawn : Thumbnail::Template;
     try {
-        ThemeRequest request{place_.target, program_folder_, true, settings.title,
-                             settings.description};
-        if (thumbnail == Thumbnail::Drawn) request.draw_thumbnail = DrawThumbnail;
+        ThemeChoices choices;
+        choices.thumbnail = thumbnail;
+        const ThemeRequest request = BuildThemeRequest(place_, program_folder_, settings, choices);
         MakeTheme(maps, settings, request, random_, [this] {
             // The run keeps the thread until the program ends, so the wait window is drawn now.
             form3_ = std::make_unique<Form3>();
