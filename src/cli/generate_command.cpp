@@ -221,12 +221,14 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     request.setting_options.ApplyTo(settings);
     const MapSet maps = StartMaps(OpenSourcePictures(request.sources), request.sources, random);
 
-    std::string program_folder = ProgramFolder();
+    // The folder GO takes the template from and puts a theme into without a simulator; a theme
+    // file alone at a path of its own needs neither, and leaves the user's folder unmade.
+    const std::string writable_folder =
+        request.out.empty() || request.companions ? WritableProgramFolder() : std::string();
     ThemePlace place;
     if (request.out.empty()) {
-        program_folder = WritableProgramFolder();
         std::string simulator_folder;
-        place = PrepareThemePlace(request.name, simulator_folder, program_folder, Warn);
+        place = PrepareThemePlace(request.name, simulator_folder, writable_folder, Warn);
     } else {
         place.target = request.out;
     }
@@ -239,7 +241,7 @@ ThemePlace MakeRequestedTheme(const GenerateRequest& request, std::uint64_t seed
     }
     const ThemeChoices choices{request.thumbnail.value_or(thumbnail), request.replace,
                                request.companions, request.title, request.description};
-    MakeTheme(maps, settings, BuildThemeRequest(place, program_folder, settings, choices), random);
+    MakeTheme(maps, settings, BuildThemeRequest(place, writable_folder, settings, choices), random);
     return place;
 }
 

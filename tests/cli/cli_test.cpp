@@ -26,6 +26,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "host/file_system.h"
@@ -993,6 +994,62 @@ TEST_F(CliTest, FileSizeLimitIsReportedAndLeavesNothingBehind) {
     EXPECT_TRUE(result.err.contains(QStringLiteral("big.wtb"))) << Describe(result);
     EXPECT_TRUE(result.err.contains(QStringLiteral("File too large"))) << Describe(result);
     EXPECT_EQ(FilesIn(out_.path()), QStringList());
+}
+#endif
+
+#ifndef _WIN32
+// An install for all users, whose program folder the user cannot write: --out takes the template
+// from the user's folder, as GO and --name do, and not from the program folder.
+TEST_F(CliTest, OutTakesTheTemplateFromTheUsersFolderWhenTheProgramFolderIsClosed) {
+    QTemporaryDir program_dir;
+    QTemporaryDir config_dir;
+    const QString program = Path(program_dir.path(), QFileInfo(kCli).fileName());
+    ASSERT_TRUE(QFile::copy(kCli, program));
+    ASSERT_TRUE(QFile::copy(ProgramFolderFile(QLatin1String(kTemplateBitmap)),
+                            Path(program_dir.path(), QLatin1String(kTemplateBitmap))));
+    // The user's own template, which differs from the installed one.
+    const QString user_folder = Path(config_dir.path(), QStringLiteral("nimbrel"));
+    ASSERT_TRUE(QDir().mkpath(user_folder));
+    QImage own(32, 16, QImage::Format_RGB32);
+    own.fill(qRgb(200, 40, 40));
+    ASSERT_TRUE(own.save(Path(user_folder, QLatin1String(kTemplateBitmap)), "BMP"));
+
+    // Root writes anywhere: the run drops to "nobody", who may read the sources and write only
+    // the user's folder and the output folder.
+    const auto open_to_all = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto closed = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther;
+    for (const QString& folder : {config_dir.path(), out_.path(), Sources()}) {
+        ASSERT_TRUE(QFile::setPermissions(folder, open_to_all));
+    }
+    // The user's folder is the user's own: each run sets the template's times.
+    if (geteuid() == 0) {
+        for (const QString& path :
+             {user_folder, Path(user_folder, QLatin1String(kTemplateBitmap))}) {
+            ASSERT_EQ(chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+    }
+    ASSERT_TRUE(QFile::setPermissions(program_dir.path(), closed));
+
+    RunSetup setup;
+    setup.program = program;
+    setup.environment = {QStringLiteral("XDG_CONFIG_HOME=") + config_dir.path()};
+    setup.in_child = [] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+    };
+    const QString target = Out(QStringLiteral("storm.wtb"));
+    const Result result =
+        RunCli({QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("4"),
+                QStringLiteral("--sources"), Sources(), QStringLiteral("--out"), target},
+               setup);
+    QFile::setPermissions(program_dir.path(), open_to_all);
+    ASSERT_EQ(result.exit_code, 0) << Describe(result);
+    EXPECT_EQ(ReadAll(Out(QStringLiteral("storm.bmp"))),
+              ReadAll(Path(user_folder, QLatin1String(kTemplateBitmap))));
+    EXPECT_EQ(FilesIn(program_dir.path()),
+              QStringList({QLatin1String(kTemplateBitmap), QFileInfo(kCli).fileName()}));
 }
 #endif
 
