@@ -5,60 +5,16 @@
 #include <cstdint>
 
 #include "records.h"
-#include "round_half_even.h"
+#include "weather_model.h"
 
 namespace nimbrel {
 namespace {
-
-enum class CloudGroup { kNone, kStratus, kCumulus };
-
-// The cloud layers of a block of each group, its cirrus layer included.
-constexpr std::size_t CloudLayersOf(CloudGroup group) {
-    switch (group) {
-        case CloudGroup::kStratus:
-            return 3;
-        case CloudGroup::kCumulus:
-            return 2;
-        case CloudGroup::kNone:
-            break;
-    }
-    return 1;
-}
-
-struct CloudClass {
-    int max_level;  // of the clouds map; the class runs from the previous row's level + 1
-    CloudGroup group;
-    std::int32_t coverage;
-};
-
-// The map's legend shows three stratus greys and four cumulus greys.
-constexpr CloudClass kCloudClasses[] = {
-    {0, CloudGroup::kNone, 0},      {49, CloudGroup::kStratus, 6},  {70, CloudGroup::kStratus, 8},
-    {94, CloudGroup::kStratus, 8},  {127, CloudGroup::kCumulus, 2}, {156, CloudGroup::kCumulus, 4},
-    {181, CloudGroup::kCumulus, 6}, {255, CloudGroup::kCumulus, 8},
-};
-
-// The class of every level of the clouds map, looked up rather than searched for: the levels of
-// neighbouring cells differ, and a search mispredicts its way through the table.
-constexpr std::array<std::uint8_t, 256> kClassOfLevel = [] {
-    std::array<std::uint8_t, 256> classes{};
-    std::uint8_t row = 0;
-    for (int level = 0; level < 256; ++level) {
-        while (level > kCloudClasses[row].max_level) ++row;
-        classes[level] = row;
-    }
-    return classes;
-}();
-
-const CloudClass& ClassOf(int clouds_level) {
-    return kCloudClasses[kClassOfLevel[clouds_level]];
-}
 
 template <typename Random>
 bool DrawThunderstorm(std::int32_t probability, Random& random) {
     if (probability <= 0) return false;
     if (probability >= 10) return true;
-    return random.RandomBetween(1, 100 - 10 * probability) == 1;
+    return random.RandomBetween(1, ThunderstormChances(probability)) == 1;
 }
 
 // The two layers of a stratus block: a stratus layer, then a thunderstorm or a second stratus.
@@ -70,7 +26,7 @@ void AddStratusGroup(Out& block, const ThemeSettings& settings, std::int32_t cov
                      .turbulence = state.turbulence,
                      .precip = state.precipitation};
     first.lower = random.RandomBetween(0, 2000);
-    first.upper = RoundHalfEven((first.lower + 500) + 2500 * (height_factor / 256));
+    first.upper = StratusTop(first.lower, height_factor);
     first.precip_rate = random.RandomBetween(0, 4);
     block.Cloud(first);
 
@@ -80,11 +36,11 @@ void AddStratusGroup(Out& block, const ThemeSettings& settings, std::int32_t cov
                       .precip = state.precipitation};
     if (DrawThunderstorm(settings.thunderstorm_probability, random)) {
         second.type = CLOUDS_THUNDERSTORM;
-        second.upper = RoundHalfEven(second.lower + 10000 * (height_factor / 256));
+        second.upper = ThunderstormTop(second.lower, height_factor);
         second.coverage = coverage;
     } else {
         second.type = CLOUDS_STRATUS;
-        second.upper = RoundHalfEven(second.lower + 3000 * (height_factor / 256));
+        second.upper = UpperStratusTop(second.lower, height_factor);
         second.coverage = random.RandomBetween(7, 8);
     }
     second.precip_rate = random.RandomBetween(0, 4);
@@ -96,7 +52,7 @@ template <typename Random, typename Out>
 void AddCumulusLayer(Out& block, bool global, std::int32_t coverage, double height_factor,
                      GenerationState& state, Random& random) {
     const int lower = random.RandomBetween(global ? 1000 : 2000, 4000);
-    const double upper = RoundHalfEven((lower + 500) + (9500 - lower) * (height_factor / 256));
+    const double upper = CumulusTop(lower, height_factor);
     block.Cloud({.type = CLOUDS_CUMULUS,
                  .lower = static_cast<double>(lower),
                  .upper = upper,
@@ -147,20 +103,11 @@ class BlockValues {
 
 BlockBuilder::BlockBuilder(const MapSet& maps, const ThemeSettings& settings)
     : maps_(maps), settings_(settings) {
-    const double height_scale = settings.cloud_height_scale / 100.0;
-    for (int level = 0; level < 256; ++level) {
-        visibility_[level] =
-            IsChecked(settings.visibility_unlimited)
-                ? kUnlimitedVisibility
-                : RoundHalfEven((settings.minimal_visibility + 50000) - level / 256.0 * 50000);
-        height_factor_[level] = RoundHalfEven(std::max(level, 50) * height_scale);
-        temperature_[level] =
-            IsChecked(settings.temperature_different)
-                ? RoundHalfEven(settings.average_temperature + (128 - level) * 0.1)
-                : settings.average_temperature;
-        pressure_[level] = IsChecked(settings.pressure_different)
-                               ? RoundHalfEven(settings.average_pressure + (128 - level) * 0.38)
-                               : settings.average_pressure;
+    for (int level = 0; level < kLevelCount; ++level) {
+        visibility_[level] = VisibilityOfLevel(settings, level);
+        height_factor_[level] = HeightFactorOfLevel(settings.cloud_height_scale, level);
+        temperature_[level] = TemperatureOfLevel(settings, level);
+        pressure_[level] = PressureOfLevel(settings, level);
     }
 }
 
@@ -173,14 +120,14 @@ void BlockBuilder::Make(bool global, int x, int y, GenerationState& state, Rando
     const int visibility_level = BlueLevel(maps_.visibility.At(x, y));
     const int clouds_level = BlueLevel(maps_.clouds.At(x, y));
     const int height_level = BlueLevel(maps_.cloud_height.At(x, y));
-    const CloudClass& cloud_class = ClassOf(clouds_level);
+    const CloudClass& cloud_class = CloudClassOf(clouds_level);
     const double height_factor = height_factor_[height_level];
     block.Begin(CloudLayersOf(cloud_class.group));
 
     std::array<WindLayer, 2> winds;
     for (WindLayer& wind : winds) {
         wind.speed = settings.wind;
-        wind.gusts = settings.wind != 0 ? 20 : 0;
+        wind.gusts = GustsOf(settings.wind);
         wind.direction = state.wind_direction;
         wind.direction_variation = random.RandomBetween(0, 30);
     }
@@ -194,9 +141,7 @@ void BlockBuilder::Make(bool global, int x, int y, GenerationState& state, Rando
     if (precipitation_probability < 1) {
         state.precipitation = PRECIPITATION_NONE;
     } else {
-        const int chances =
-            global ? 11 - precipitation_probability : 110 - 10 * precipitation_probability;
-        if (random.RandomBetween(1, chances) == 1) {
+        if (random.RandomBetween(1, PrecipitationChances(global, precipitation_probability)) == 1) {
             state.precipitation = temperature < 0 ? PRECIPITATION_SNOW : PRECIPITATION_RAIN;
         }
     }
@@ -216,7 +161,7 @@ void BlockBuilder::Make(bool global, int x, int y, GenerationState& state, Rando
 }
 
 CloudsOfLevel CloudsOf(int clouds_level) {
-    const CloudClass& cloud_class = ClassOf(clouds_level);
+    const CloudClass& cloud_class = CloudClassOf(clouds_level);
     return {CloudLayersOf(cloud_class.group), cloud_class.coverage};
 }
 

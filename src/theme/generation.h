@@ -12,6 +12,7 @@
 #include "random_source.h"
 #include "theme_settings.h"
 #include "weather_map.h"
+#include "weather_model.h"
 
 namespace nimbrel {
 
@@ -57,10 +58,10 @@ class BlockBuilder {
     const ThemeSettings& settings_;
     // By level: the visibility, the height factor, and a cell's temperature and pressure (the
     // global block keeps the settings' own).
-    std::array<double, 256> visibility_;
-    std::array<double, 256> height_factor_;
-    std::array<double, 256> temperature_;
-    std::array<double, 256> pressure_;
+    std::array<double, kLevelCount> visibility_;
+    std::array<double, kLevelCount> height_factor_;
+    std::array<double, kLevelCount> temperature_;
+    std::array<double, kLevelCount> pressure_;
 };
 
 // What a level of the clouds map gives a block: its number of cloud layers, the cirrus layer

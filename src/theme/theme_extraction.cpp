@@ -14,16 +14,13 @@
 #include "random_source.h"
 #include "round_half_even.h"
 #include "theme_reader.h"
+#include "weather_model.h"
 
 namespace nimbrel {
 namespace {
 
-constexpr int kLevelCount = 256;
 constexpr double kFar = std::numeric_limits<double>::infinity();
 constexpr double kImpossible = -std::numeric_limits<double>::infinity();
-
-// The greys of the clouds map's legend, one for each cloud class: what a pilot paints for it.
-constexpr int kCloudsLegendLevels[] = {0, 49, 66, 90, 123, 156, 181, 214};
 
 // The probability sliders run 0..10.
 constexpr int kProbabilityPositions = 11;
@@ -84,7 +81,7 @@ struct Blocks {
 };
 
 bool IsStratus(const WeatherBlock& block) {
-    return block.clouds.size() == CloudsOf(kCloudsLegendLevels[1]).layers;
+    return block.clouds.size() == CloudLayersOf(CloudGroup::kStratus);
 }
 
 // The legend's grey of the block's cloud class, and whether the block's layers are what that
@@ -94,47 +91,49 @@ struct CloudsFit {
     bool exact;
 };
 
+// A class whose number of layers differs from the block's is never preferred to one whose number
+// agrees, whatever the coverages: no two coverages differ by anything near this much.
+constexpr int kOtherLayerCount = 1000;
+
 CloudsFit CloudsLevelOf(const WeatherBlock& block) {
     const CloudLayers& clouds = block.clouds;
     int best = 0;
     int best_miss = std::numeric_limits<int>::max();
-    for (const int level : kCloudsLegendLevels) {
-        const CloudsOfLevel made = CloudsOf(level);
-        int miss = made.layers == clouds.size() ? 0 : 1000;
-        if (made.layers > 1 && clouds.size() > 1)
-            miss += std::abs(made.coverage - clouds[0].coverage);
+    for (std::size_t row = 0; row < kCloudClassCount; ++row) {
+        const CloudClass& made = kCloudClasses[row];
+        const std::size_t layers = CloudLayersOf(made.group);
+        int miss = layers == clouds.size() ? 0 : kOtherLayerCount;
+        if (layers > 1 && clouds.size() > 1) miss += std::abs(made.coverage - clouds[0].coverage);
         if (miss < best_miss) {
-            best = level;
+            best = kCloudClassGreys[row];
             best_miss = miss;
         }
     }
     bool exact = best_miss == 0 && clouds[clouds.size() - 1].type == CLOUDS_CIRRUS;
-    if (clouds.size() == 3) {
+    if (clouds.size() == CloudLayersOf(CloudGroup::kStratus)) {
         const bool storm = clouds[1].type == CLOUDS_THUNDERSTORM;
         exact =
             exact && clouds[0].type == CLOUDS_STRATUS &&
             (storm ? clouds[1].coverage == clouds[0].coverage : clouds[1].type == CLOUDS_STRATUS);
-    } else if (clouds.size() == 2) {
+    } else if (clouds.size() == CloudLayersOf(CloudGroup::kCumulus)) {
         exact = exact && clouds[0].type == CLOUDS_CUMULUS;
     }
     return {best, exact};
 }
 
-// How far the block's cloud tops lie from those that a cloud-height factor makes, the same
-// arithmetic as the model's.
+// How far the block's cloud tops lie from those that a cloud-height factor makes.
 double TopsMiss(const CloudLayers& clouds, int factor) {
-    const double share = factor / 256.0;
-    if (clouds.size() == 3) {
+    if (clouds.size() == CloudLayersOf(CloudGroup::kStratus)) {
         const CloudLayer& first = clouds[0];
         const CloudLayer& second = clouds[1];
-        const double span = second.type == CLOUDS_THUNDERSTORM ? 10000 : 3000;
-        return Miss(RoundHalfEven((first.lower + 500) + 2500 * share), first.upper) +
-               Miss(RoundHalfEven(second.lower + span * share), second.upper);
+        const double second_top = second.type == CLOUDS_THUNDERSTORM
+                                      ? ThunderstormTop(second.lower, factor)
+                                      : UpperStratusTop(second.lower, factor);
+        return Miss(StratusTop(first.lower, factor), first.upper) + Miss(second_top, second.upper);
     }
-    if (clouds.size() == 2) {
+    if (clouds.size() == CloudLayersOf(CloudGroup::kCumulus)) {
         const CloudLayer& cumulus = clouds[0];
-        return Miss(RoundHalfEven((cumulus.lower + 500) + (9500 - cumulus.lower) * share),
-                    cumulus.upper);
+        return Miss(CumulusTop(cumulus.lower, factor), cumulus.upper);
     }
     return 0;
 }
@@ -176,13 +175,20 @@ std::vector<std::pair<Need, int>> Distinct(const std::vector<Need>& needs) {
     return distinct;
 }
 
+// A slider position and the levels of its map for every cell under it.
+struct ChosenLevels {
+    std::int32_t position = 0;
+    MapLevels map;
+};
+
 // Tries the candidates of one slider in order; the first that fits every cell wins, otherwise the
 // one that fits the most. `Fit(candidate, need)` gives the lowest level that fits, or -1; `Nearest`
 // the level that comes nearest for a cell that none fits.
 template <typename Need, typename Fit, typename Nearest>
-MapLevels ChooseLevels(const std::vector<Need>& needs, const std::vector<std::int32_t>& candidates,
-                       std::int32_t& chosen, Fit fit, Nearest nearest) {
+ChosenLevels ChooseLevels(const std::vector<Need>& needs,
+                          const std::vector<std::int32_t>& candidates, Fit fit, Nearest nearest) {
     const std::vector<std::pair<Need, int>> distinct = Distinct(needs);
+    std::int32_t chosen = candidates.front();
     int best_fitting = -1;
     for (const std::int32_t candidate : candidates) {
         int fitting = 0;
@@ -195,13 +201,14 @@ MapLevels ChooseLevels(const std::vector<Need>& needs, const std::vector<std::in
         }
         if (fitting == static_cast<int>(needs.size())) break;
     }
-    MapLevels map;
+    ChosenLevels result;
+    result.position = chosen;
     for (std::size_t i = 0; i < needs.size(); ++i) {
         const int level = fit(chosen, needs[i]);
-        map.levels[i] = level >= 0 ? level : nearest(chosen, needs[i]);
-        map.fitting += level >= 0;
+        result.map.levels[i] = level >= 0 ? level : nearest(chosen, needs[i]);
+        result.map.fitting += level >= 0;
     }
-    return map;
+    return result;
 }
 
 // A slider's positions from its start value outwards: of equally good candidates, the one
@@ -237,14 +244,10 @@ class HeightModel {
     void UseScale(std::int32_t scale) {
         if (scale == scale_) return;
         scale_ = scale;
-        const double height_scale = scale / 100.0;
         for (auto& row : lowest_) row.fill(-1);
         for (int level = kLevelCount - 1; level >= 0; --level) {
-            factor_[level] = RoundHalfEven(std::max(level, 50) * height_scale);
-            temperature_[level] =
-                IsChecked(settings_.temperature_different)
-                    ? RoundHalfEven(settings_.average_temperature + (128 - level) * 0.1)
-                    : settings_.average_temperature;
+            factor_[level] = HeightFactorOfLevel(scale, level);
+            temperature_[level] = TemperatureOfLevel(settings_, level);
             const int step = static_cast<int>(temperature_[level]) - settings_.average_temperature +
                              kTemperatureSpread;
             lowest_[static_cast<std::size_t>(factor_[level]) + 1][step] = level;
@@ -288,27 +291,24 @@ class VisibilityModel {
     explicit VisibilityModel(const ThemeSettings& settings) : settings_(settings) {}
 
     void UseMinimum(std::int32_t minimum) {
-        if (minimum == minimum_) return;
-        minimum_ = minimum;
+        if (minimum == settings_.minimal_visibility && ready_) return;
+        settings_.minimal_visibility = minimum;
+        ready_ = true;
         for (int level = 0; level < kLevelCount; ++level) {
-            visibility_[level] = IsChecked(settings_.visibility_unlimited)
-                                     ? kUnlimitedVisibility
-                                     : RoundHalfEven((minimum + 50000) - level / 256.0 * 50000);
-            pressure_[level] =
-                IsChecked(settings_.pressure_different)
-                    ? RoundHalfEven(settings_.average_pressure + (128 - level) * 0.38)
-                    : settings_.average_pressure;
+            visibility_[level] = VisibilityOfLevel(settings_, level);
+            pressure_[level] = PressureOfLevel(settings_, level);
         }
     }
 
-    // The visibility falls by 195.3125 a level: only the levels next to the one it points at can
-    // give it. With unlimited visibility every level gives -1, and the pressure alone decides.
+    // The visibility falls by kVisibilityStep a level, and rounding moves it by half a unit at
+    // most: only the level it points at and the two beside it can give it. With unlimited
+    // visibility every level gives kUnlimitedVisibility, and the pressure alone decides.
     int Fit(std::int32_t minimum, const VisibilityNeed& need) {
         UseMinimum(minimum);
         int from = 0;
         int to = kLevelCount - 1;
         if (!IsChecked(settings_.visibility_unlimited)) {
-            const double level = (minimum + 50000 - need.visibility) / 195.3125;
+            const double level = (minimum + kVisibilitySpan - need.visibility) / kVisibilityStep;
             if (!(level > -2 && level < kLevelCount + 1)) return -1;
             from = std::max(0, static_cast<int>(level) - 1);
             to = std::min(kLevelCount - 1, static_cast<int>(level) + 1);
@@ -324,14 +324,14 @@ class VisibilityModel {
     int Nearest(std::int32_t minimum, const VisibilityNeed& need) {
         UseMinimum(minimum);
         return Least([&](int level) {
-            return Miss(visibility_[level], need.visibility) / 195.3125 +
+            return Miss(visibility_[level], need.visibility) / kVisibilityStep +
                    Miss(pressure_[level], need.pressure);
         });
     }
 
   private:
-    const ThemeSettings& settings_;
-    std::int32_t minimum_ = -1;
+    ThemeSettings settings_;  // with the minimal visibility tried
+    bool ready_ = false;
     std::array<double, kLevelCount> visibility_{};
     std::array<double, kLevelCount> pressure_{};
 };
@@ -344,11 +344,13 @@ std::vector<std::int32_t> MinimalVisibilities(double visibility, const ThemeSett
     if (!IsChecked(settings.visibility_unlimited) && visibility == visibility &&
         std::fabs(visibility) < 1e6) {
         for (int level = 0; level < kLevelCount; ++level) {
-            const double near = visibility - 50000 + level * 195.3125;
+            // The minimum that gives the visibility at this level before rounding; rounding moves
+            // a value by half a unit at most, so only the whole numbers beside it can give it.
+            const double near = visibility - kVisibilitySpan + level * kVisibilityStep;
             for (int minimum = static_cast<int>(std::floor(near)) - 1;
                  minimum <= static_cast<int>(std::floor(near)) + 2; ++minimum) {
                 if (minimum < range.minimum || minimum > range.maximum) continue;
-                if (RoundHalfEven((minimum + 50000) - level / 256.0 * 50000) == visibility) {
+                if (LimitedVisibility(minimum, level) == visibility) {
                     candidates.push_back(minimum);
                 }
             }
@@ -382,7 +384,7 @@ Likelihoods ThunderstormLikelihoods(const Blocks& blocks) {
             likelihoods[position] = storms == (position == 0 ? 0 : stratus) ? 0 : kImpossible;
             continue;
         }
-        const double chance = 1.0 / (100 - 10 * position);
+        const double chance = 1.0 / ThunderstormChances(position);
         likelihoods[position] =
             storms * std::log(chance) + (stratus - storms) * std::log1p(-chance);
     }
@@ -403,7 +405,7 @@ Likelihoods PrecipitationLikelihoods(const Blocks& blocks) {
             if (position == 0) {
                 chances = {1, 0, 0};
             } else {
-                const double trigger = 1.0 / (i == 0 ? 11 - position : 110 - 10 * position);
+                const double trigger = 1.0 / PrecipitationChances(i == 0, position);
                 const double total = chances[0] + chances[1] + chances[2];
                 for (double& chance : chances) chance *= 1 - trigger;
                 chances[block.temperature < 0 ? PRECIPITATION_SNOW : PRECIPITATION_RAIN] +=
@@ -498,27 +500,22 @@ bool FindDrawnSettings(std::span<const std::uint8_t> bytes, const MapSet& maps,
     return false;
 }
 
-}  // namespace
+// --- The four steps of opening a theme, each with whether the file holds exactly what it found.
 
-ExtractedTheme ExtractTheme(std::span<const std::uint8_t> bytes,
-                            std::optional<std::uint64_t> seed) {
-    const ThemeContents theme = ReadTheme(bytes);
-    const Blocks blocks(theme);
-    const WeatherBlock& global = theme.global;
-    ExtractedTheme result;
-    ThemeSettings& settings = result.settings;
-    bool exact = true;
-
-    // What the file holds as it is.
+// What the file holds as it is: the average temperature and pressure (the global block), the
+// wind, "unlimited" and "turbulent". Exact when the values fit their sliders and every block's
+// wind and turbulence are the ones these settings make.
+bool TakeHeldSettings(const Blocks& blocks, ThemeSettings& settings) {
+    const WeatherBlock& global = blocks.global;
     settings.average_temperature = SliderPosition(global.temperature, kSliderRanges[3]);
     settings.average_pressure = SliderPosition(global.pressure, kSliderRanges[4]);
     settings.wind = SliderPosition(global.winds[0].speed, kSliderRanges[6]);
     settings.visibility_unlimited = global.visibility == kUnlimitedVisibility;
     const std::int32_t turbulence = global.clouds[global.clouds.size() - 1].turbulence;
     settings.turbulent = turbulence != TURBULENCE_NONE;
-    exact = exact && global.temperature == settings.average_temperature &&
-            global.pressure == settings.average_pressure && turbulence <= TURBULENCE_SEVERE;
-    const double gusts = settings.wind != 0 ? 20 : 0;
+    bool exact = global.temperature == settings.average_temperature &&
+                 global.pressure == settings.average_pressure && turbulence <= TURBULENCE_SEVERE;
+    const double gusts = GustsOf(settings.wind);
     for (std::size_t i = 0; i < blocks.size() && exact; ++i) {
         const WeatherBlock& block = blocks.InModelOrder(i);
         for (const WindLayer& wind : block.winds) {
@@ -528,68 +525,140 @@ ExtractedTheme ExtractTheme(std::span<const std::uint8_t> bytes,
             exact = exact && cloud.turbulence == turbulence;
         }
     }
+    return exact;
+}
 
-    // The clouds map, and what each cell asks of the other two maps.
-    std::vector<HeightNeed> height_needs(kCellBlockCount);
-    std::vector<VisibilityNeed> visibility_needs(kCellBlockCount);
+// The clouds map, and what each cell asks of the other two maps: the height factor its tops show
+// and its temperature, its visibility and its pressure.
+struct CloudsStep {
+    WeatherMap clouds;
+    std::vector<HeightNeed> height_needs = std::vector<HeightNeed>(kCellBlockCount);
+    std::vector<VisibilityNeed> visibility_needs = std::vector<VisibilityNeed>(kCellBlockCount);
     bool temperatures_differ = false;
     bool pressures_differ = false;
+    // Every cell's layers are its class's, with tops some height factor makes; the global block,
+    // which samples the maps at (0, 0), has the first cell's class and factor.
+    bool exact = true;
+};
+
+CloudsStep FindCloudsMap(const Blocks& blocks) {
+    CloudsStep step;
+    const WeatherBlock& global = blocks.global;
     for (int i = 0; i < kCellBlockCount; ++i) {
         const WeatherBlock& cell = *blocks.cells[static_cast<std::size_t>(i)];
         const CloudsFit clouds = CloudsLevelOf(cell);
         const FactorFit factor = HeightFactorOf(cell);
-        result.maps.clouds.Set(i % kGridSize, i / kGridSize, Grey(clouds.level));
-        exact = exact && clouds.exact && factor.exact;
-        height_needs[static_cast<std::size_t>(i)] = {factor.factor, Comparable(cell.temperature)};
-        visibility_needs[static_cast<std::size_t>(i)] = {Comparable(cell.visibility),
-                                                         Comparable(cell.pressure)};
-        temperatures_differ = temperatures_differ || cell.temperature != global.temperature;
-        pressures_differ = pressures_differ || cell.pressure != global.pressure;
+        step.clouds.Set(i % kGridSize, i / kGridSize, Grey(clouds.level));
+        step.exact = step.exact && clouds.exact && factor.exact;
+        step.height_needs[static_cast<std::size_t>(i)] = {factor.factor,
+                                                          Comparable(cell.temperature)};
+        step.visibility_needs[static_cast<std::size_t>(i)] = {Comparable(cell.visibility),
+                                                              Comparable(cell.pressure)};
+        step.temperatures_differ =
+            step.temperatures_differ || cell.temperature != global.temperature;
+        step.pressures_differ = step.pressures_differ || cell.pressure != global.pressure;
     }
-    settings.temperature_different = temperatures_differ;
-    settings.pressure_different = pressures_differ;
-
-    // The global block samples the maps at (0, 0), as the first cell does.
     const WeatherBlock& first_cell = *blocks.cells[0];
-    exact = exact && CloudsLevelOf(global).level == CloudsLevelOf(first_cell).level &&
-            CloudsLevelOf(global).exact &&
-            HeightFactorOf(global).factor == HeightFactorOf(first_cell).factor &&
-            HeightFactorOf(global).exact && global.visibility == first_cell.visibility;
+    step.exact = step.exact && CloudsLevelOf(global).level == CloudsLevelOf(first_cell).level &&
+                 CloudsLevelOf(global).exact &&
+                 HeightFactorOf(global).factor == HeightFactorOf(first_cell).factor &&
+                 HeightFactorOf(global).exact;
+    return step;
+}
 
+// The cloud-height and visibility maps, with the scale of cloud heights and the minimal
+// visibility they are read under.
+struct LevelsStep {
+    ChosenLevels heights;
+    ChosenLevels visibilities;
+    // Every cell's factor, temperature, visibility and pressure come from a level, and the global
+    // block has the first cell's visibility.
+    bool exact = false;
+};
+
+LevelsStep FindLevelMaps(const Blocks& blocks, const CloudsStep& clouds,
+                         const ThemeSettings& settings) {
+    LevelsStep step;
     HeightModel height(settings);
-    const MapLevels heights = ChooseLevels(
-        height_needs, FromStartOutwards(kSliderRanges[5], ThemeSettings{}.cloud_height_scale),
-        settings.cloud_height_scale,
+    step.heights = ChooseLevels(
+        clouds.height_needs,
+        FromStartOutwards(kSliderRanges[5], ThemeSettings{}.cloud_height_scale),
         [&](std::int32_t scale, const HeightNeed& need) { return height.Fit(scale, need); },
         [&](std::int32_t scale, const HeightNeed& need) { return height.Nearest(scale, need); });
 
     VisibilityModel visibility(settings);
-    const MapLevels visibilities = ChooseLevels(
-        visibility_needs, MinimalVisibilities(global.visibility, settings),
-        settings.minimal_visibility,
+    step.visibilities = ChooseLevels(
+        clouds.visibility_needs, MinimalVisibilities(blocks.global.visibility, settings),
         [&](std::int32_t minimum, const VisibilityNeed& need) {
             return visibility.Fit(minimum, need);
         },
         [&](std::int32_t minimum, const VisibilityNeed& need) {
             return visibility.Nearest(minimum, need);
         });
+    step.exact = step.heights.map.fitting == kCellBlockCount &&
+                 step.visibilities.map.fitting == kCellBlockCount &&
+                 blocks.global.visibility == blocks.cells[0]->visibility;
+    return step;
+}
 
-    for (int i = 0; i < kCellBlockCount; ++i) {
-        result.maps.cloud_height.Set(i % kGridSize, i / kGridSize, Grey(heights.levels[i]));
-        result.maps.visibility.Set(i % kGridSize, i / kGridSize, Grey(visibilities.levels[i]));
-    }
-    exact = exact && heights.fitting == kCellBlockCount && visibilities.fitting == kCellBlockCount;
-    result.inputs_exact = exact;
+// The thunderstorm and precipitation probabilities, which the file does not hold.
+struct ProbabilitiesStep {
+    std::int32_t thunderstorm;
+    std::int32_t precipitation;
+    // With a seed: "turbulent" too, where the code drawn may have been 0.
+    bool turbulent_drawn;
+    // A seed was given and these probabilities remake the file byte for byte.
+    bool exact = false;
+};
 
-    // The probabilities the file does not hold.
+ProbabilitiesStep FindProbabilities(std::span<const std::uint8_t> bytes, const Blocks& blocks,
+                                    const MapSet& maps, const ThemeSettings& settings,
+                                    std::optional<std::uint64_t> seed) {
     const Likelihoods storms = ThunderstormLikelihoods(blocks);
     const Likelihoods precipitation = PrecipitationLikelihoods(blocks);
-    settings.thunderstorm_probability = Likeliest(storms);
-    settings.precipitation_probability = Likeliest(precipitation);
-    if (seed && exact) {
-        result.remade_exactly =
-            FindDrawnSettings(bytes, result.maps, settings, *seed, storms, precipitation);
+    ThemeSettings found = settings;
+    found.thunderstorm_probability = Likeliest(storms);
+    found.precipitation_probability = Likeliest(precipitation);
+    const bool exact = seed && FindDrawnSettings(bytes, maps, found, *seed, storms, precipitation);
+    return {found.thunderstorm_probability, found.precipitation_probability,
+            IsChecked(found.turbulent), exact};
+}
+
+}  // namespace
+
+ExtractedTheme ExtractTheme(std::span<const std::uint8_t> bytes,
+                            std::optional<std::uint64_t> seed) {
+    const ThemeContents theme = ReadTheme(bytes);
+    const Blocks blocks(theme);
+    ExtractedTheme result;
+    ThemeSettings& settings = result.settings;
+
+    const bool held_exact = TakeHeldSettings(blocks, settings);
+
+    const CloudsStep clouds = FindCloudsMap(blocks);
+    result.maps.clouds = clouds.clouds;
+    settings.temperature_different = clouds.temperatures_differ;
+    settings.pressure_different = clouds.pressures_differ;
+
+    const LevelsStep levels = FindLevelMaps(blocks, clouds, settings);
+    settings.cloud_height_scale = levels.heights.position;
+    settings.minimal_visibility = levels.visibilities.position;
+    for (int i = 0; i < kCellBlockCount; ++i) {
+        result.maps.cloud_height.Set(i % kGridSize, i / kGridSize,
+                                     Grey(levels.heights.map.levels[i]));
+        result.maps.visibility.Set(i % kGridSize, i / kGridSize,
+                                   Grey(levels.visibilities.map.levels[i]));
     }
+    result.inputs_exact = held_exact && clouds.exact && levels.exact;
+
+    // A seed is tried only where the maps and settings make every block's values as the file
+    // has them: nothing else can remake it.
+    const ProbabilitiesStep probabilities = FindProbabilities(
+        bytes, blocks, result.maps, settings, result.inputs_exact ? seed : std::nullopt);
+    settings.thunderstorm_probability = probabilities.thunderstorm;
+    settings.precipitation_probability = probabilities.precipitation;
+    settings.turbulent = probabilities.turbulent_drawn;
+    result.remade_exactly = probabilities.exact;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "theme_run.h"
 
+#include <array>
 #include <cassert>
 
 #include "format.h"
@@ -14,9 +15,7 @@ ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, Generat
     ThemeBytes theme{std::make_unique_for_overwrite<std::uint8_t[]>(kMaxThemeFileSize)};
     const BlockBuilder blocks(maps, settings);
     std::uint8_t* out = EncodeFirstHeader(theme.data.get());
-    out = blocks.Encode(true, 0, 0, state, random, out);
-    out = EncodeGridHeader(out);
-    DrawWindDirection(state, random);
+    out = EncodeRunStart(blocks, state, random, out);
     for (int y = 0; y < kGridSize; ++y) {
         for (int x = 0; x < kGridSize; ++x) {
             out = blocks.Encode(false, x, y, state, random, out);
@@ -25,6 +24,36 @@ ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, Generat
     theme.size = static_cast<std::size_t>(out - theme.data.get());
     assert(theme.size <= kMaxThemeFileSize);
     return theme;
+}
+
+std::uint8_t* EncodeRunStart(const BlockBuilder& blocks, GenerationState& state,
+                             RandomSource& random, std::uint8_t* out) {
+    out = blocks.Encode(true, 0, 0, state, random, out);
+    out = EncodeGridHeader(out);
+    DrawWindDirection(state, random);
+    return out;
+}
+
+int DrawnWindDirection(const MapSet& maps, const ThemeSettings& settings, std::uint64_t seed) {
+    SeededRandom random(seed);
+    GenerationState state = BeginGeneration(settings, random);
+    std::array<std::uint8_t, kMaxWeatherBlockSize + kGridHeaderSize> start;
+    EncodeRunStart(BlockBuilder(maps, settings), state, random, start.data());
+    return state.wind_direction;
+}
+
+std::uint64_t SeedForWindDirection(const MapSet& maps, const ThemeSettings& settings,
+                                   std::uint64_t from, int direction) {
+    // A direction of 360, as reports give north, is the model's 0; none outside 0..359 is drawn.
+    direction = (direction % 360 + 360) % 360;
+    const BlockBuilder blocks(maps, settings);
+    std::array<std::uint8_t, kMaxWeatherBlockSize + kGridHeaderSize> start;
+    for (std::uint64_t seed = from;; ++seed) {
+        SeededRandom random(seed);
+        GenerationState state = BeginGeneration(settings, random);
+        EncodeRunStart(blocks, state, random, start.data());
+        if (state.wind_direction == direction) return seed;
+    }
 }
 
 void WriteThemeFile(const MapSet& maps, const ThemeSettings& settings,

@@ -42,6 +42,20 @@ struct ThemeBytes {
 ThemeBytes BuildTheme(const MapSet& maps, const ThemeSettings& settings, GenerationState& state,
                       RandomSource& random);
 
+// The first blocks of every run after the first header: the global block, the grid header, and
+// the one wind direction of all cells drawn after them. Lays them out at `out` and returns the end.
+std::uint8_t* EncodeRunStart(const BlockBuilder& blocks, GenerationState& state,
+                             RandomSource& random, std::uint8_t* out);
+
+// The wind direction of every cell of the theme that the maps, the settings and `seed` make.
+int DrawnWindDirection(const MapSet& maps, const ThemeSettings& settings, std::uint64_t seed);
+
+// The first seed from `from` upwards (past the largest back to 0) whose run draws the wind
+// direction `direction` (degrees, taken modulo 360): an exact search through the draws the run
+// makes, so that the theme of that seed blows from there. About 360 seeds are tried on average.
+std::uint64_t SeedForWindDirection(const MapSet& maps, const ThemeSettings& settings,
+                                   std::uint64_t from, int direction);
+
 // Builds a whole theme block by block and puts it at `target_path` in one write. This is where
 // the program decides whether a theme is replaced: only when `replace` allows it and FileExists
 // reports a theme there; anything else at the target (a folder, a hidden file, a theme refused
