@@ -10,8 +10,9 @@ namespace nimbrel {
 // Forms the target path for the theme named `theme_name` (the file-name box's text, unchanged):
 // the simulator's "Weather/Themes" folder when the registry names the simulator, else the program
 // folder, then the name and ".wtb". `simulator_folder` is the folder text that lives on between
-// two GO presses; it is read and updated as the lookup leaves it. `program_folder` is
-// ProgramFolder() in the program and a folder of their own in tests.
+// two GO presses; it is read and updated as the lookup leaves it. `program_folder` is the folder
+// that stands in for the program folder in everything written (WritableProgramFolder) in the
+// programs, and a folder of their own in tests.
 std::string ResolveThemeTarget(const std::string& theme_name, std::string& simulator_folder,
                                const std::string& program_folder);
 

@@ -115,14 +115,14 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString& text) {
 
 }  // namespace
 
-Form1::Form1(std::string program_folder, RandomSource& random, EndProgram end_program,
+Form1::Form1(std::string writable_folder, RandomSource& random, EndProgram end_program,
              ShowMessage show_message)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint |
                            // A fixed frame on Windows: no sizing border, so no resizing.
                            Qt::MSWindowsFixedSizeDialogHint),
-      program_folder_(std::move(program_folder)),
+      writable_folder_(std::move(writable_folder)),
       random_(random),
       end_program_(std::move(end_program)),
       show_message_(show_message ? std::move(show_message) : ShowMessage(ShowMessageBox)) {
@@ -256,7 +256,7 @@ const QImage& Form1::MapBox(MapKind kind) const {
 }
 
 std::string Form1::SettingsFile() const {
-    return program_folder_ + std::string(kPathSeparator) + kSettingsFile;
+    return writable_folder_ + std::string(kPathSeparator) + kSettingsFile;
 }
 
 void Form1::RestoreSettings() {
@@ -277,7 +277,7 @@ bool Form1::Start() {
     if (settings_problem_)
         show_message_(QMessageBox::Warning, QString::fromStdString(*settings_problem_));
     const MapSources sources{
-        {}, QString::fromStdString(source_folder_.empty() ? program_folder_ : source_folder_), {}};
+        {}, QString::fromStdString(source_folder_.empty() ? writable_folder_ : source_folder_), {}};
     try {
         sources_.items = OpenSourcePictures(sources);
     } catch (const FileError& error) {
@@ -323,7 +323,7 @@ void Form1::OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton butt
 void Form1::OnGo() {
     try {
         place_ = PrepareThemePlace(
-            file_name_->text().toStdString(), simulator_folder_, program_folder_,
+            file_name_->text().toStdString(), simulator_folder_, writable_folder_,
             [this](const std::string& warning) { emit warned(QString::fromStdString(warning)); });
         if (ThemeExists(place_)) {
             setEnabled(false);
@@ -371,7 +371,7 @@ void Form1::GenerateTheme() {
     try {
         ThemeChoices choices;
         choices.thumbnail = thumbnail;
-        const ThemeRequest request = BuildThemeRequest(place_, program_folder_, settings, choices);
+        const ThemeRequest request = BuildThemeRequest(place_, writable_folder_, settings, choices);
         MakeTheme(maps, settings, request, random_, [this] {
             // The run keeps the thread until the program ends, so the wait window is drawn now.
             form3_ = std::make_unique<Form3>();

@@ -55,16 +55,18 @@ class Form1 : public QWidget {
     // Asks which file to open, starting in a folder; empty when the pilot cancels.
     using ChooseOpenFile = std::function<QString(const QString& folder)>;
 
-    // Builds the window with its start values, then restores the settings saved in the program
-    // folder (the load step). The platform's parts come in from outside so tests can supply
-    // their own; `random` must outlive the window.
-    Form1(std::string program_folder, RandomSource& random, EndProgram end_program,
+    // Builds the window with its start values, then restores the settings saved in
+    // `writable_folder` (the load step): WritableProgramFolder, the folder that also takes the
+    // template and the themes made without a simulator. The platform's parts come in from outside
+    // so tests can supply their own; `random` must outlive the window.
+    Form1(std::string writable_folder, RandomSource& random, EndProgram end_program,
           ShowMessage show_message = {});
     ~Form1() override;
 
     // The rest of the start-up: shows the window, reads the source bitmaps from the current
-    // folder, cuts the three maps and draws them. False when the program cannot go on; the user
-    // has then been told why and the end has been requested with a non-zero status.
+    // folder when it holds all three, else from the source folder, cuts the three maps and draws
+    // them. False when the program cannot go on; the user has then been told why and the end has
+    // been requested with a non-zero status.
     bool Start();
 
     // The values of the fourteen controls; checks as 0 or 1, texts as UTF-8.
@@ -78,8 +80,8 @@ class Form1 : public QWidget {
     const QImage& MapBox(MapKind kind) const;
 
     // The folder the source bitmaps are read from when the current folder lacks them: the
-    // installed program folder where the program writes into a folder of the user's own.
-    // Without it, the program folder given.
+    // program folder itself (ProgramFolder), which holds them also where the program writes into
+    // a folder of the user's own. Without it, the writable folder given.
     void SetSourceFolder(std::string folder) { source_folder_ = std::move(folder); }
 
     // Replaces the dialog that asks where Ctrl+S saves a map.
@@ -142,7 +144,9 @@ class Form1 : public QWidget {
     void Fail(const std::exception& error);
     std::string SettingsFile() const;
 
-    std::string program_folder_;
+    // The settings file, the template, Ctrl+S and Ctrl+O start here, and themes go here without a
+    // simulator.
+    std::string writable_folder_;
     std::string source_folder_;
     RandomSource& random_;
     EndProgram end_program_;

@@ -105,7 +105,7 @@ void Form1::SavePointedMap() {
     const auto pointed = std::find_if(kMapKinds.begin(), kMapKinds.end(),
                                       [this](MapKind map) { return previews_[map]->IsPointed(); });
     if (pointed == kMapKinds.end()) return;
-    const QString suggested = QDir(QString::fromStdString(program_folder_))
+    const QString suggested = QDir(QString::fromStdString(writable_folder_))
                                   .filePath(QLatin1String(MapPictureName(*pointed)));
     const QString path =
         choose_save_file_ ? choose_save_file_(suggested) : AskForSaveFile(this, suggested);

@@ -48,7 +48,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Form1::AskForTheme() {
-    const QString folder = QString::fromStdString(program_folder_);
+    const QString folder = QString::fromStdString(writable_folder_);
     const QString path =
         choose_open_file_ ? choose_open_file_(folder)
                           : QFileDialog::getOpenFileName(this, QStringLiteral("Open a theme"),

@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "  clouds.bmp, cloudshgt.bmp, view.bmp\n"
     "                    The source bitmaps the maps are cut from: read from the current\n"
     "                    folder when it holds all three, else from the program folder.\n"
-    "  Muster.bmp        The thumbnail template, in the program folder.\n"
+    "  Muster.bmp        The thumbnail template, in the program folder, or in the user's folder\n"
+    "                    (see nb.ini), which is given a copy of it.\n"
     "  nb.ini            The settings, read at the start and written after each GO: in the\n"
     "                    program folder, or where that cannot be written, in the user's folder\n"
     "                    (on Linux $XDG_CONFIG_HOME/nimbrel, else ~/.config/nimbrel).\n"
@@ -70,11 +71,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setWindowIcon(nimbrel::NimbrelIcon());
 
-    std::string program_folder;
+    std::string writable_folder;
     std::string source_folder;
     try {
         source_folder = nimbrel::ProgramFolder();
-        program_folder = nimbrel::WritableProgramFolder();
+        writable_folder = nimbrel::WritableProgramFolder();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "nimbrel: %s\n", error.what());
         return EXIT_FAILURE;
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     const auto warn = [](const std::string& text) {
         std::fprintf(stderr, "nimbrel: warning: %s\n", text.c_str());
     };
-    nimbrel::Form1 form(program_folder, random, [seed, warn](const nimbrel::Form1::Outcome& end) {
+    nimbrel::Form1 form(writable_folder, random, [seed, warn](const nimbrel::Form1::Outcome& end) {
         // Where the theme went and its seed, for the pilot who started the program from a
         // terminal: "nimbrel-cli generate --seed N" makes it again.
         if (end.exit_status == 0) {

@@ -11,6 +11,7 @@
 #include "scripted_random.h"
 #include "theme/file_error.h"
 #include "theme/format.h"
+#include "theme/theme_reader.h"
 
 namespace nimbrel {
 namespace {
@@ -149,6 +150,38 @@ TEST_F(WriteThemeFileTest, GivesTheGlobalBlockDirectionZeroAndTheCellsOneDrawnDi
     EXPECT_EQ(std::count_if(draws.begin(), draws.end(),
                             [](const Draw& d) { return d.lo == 0 && d.hi == 359; }),
               1);
+}
+
+// The seed search: the theme of the seed found blows from the direction asked for in every cell,
+// as the file holds it, with turbulence and storms drawn before the direction.
+TEST_F(WriteThemeFileTest, SeedForWindDirectionGivesAThemeBlowingFromThatDirection) {
+    const MapSet maps = MottledMaps(3);
+    ThemeSettings settings;
+    settings.turbulent = 1;
+    settings.thunderstorm_probability = 5;
+    settings.precipitation_probability = 3;
+    struct Case {
+        std::uint64_t from;
+        int asked;
+        double in_file;
+    };
+    for (const Case c : {Case{1000, 270, 270}, Case{0, 5, 5}, Case{77, 360, 0}, Case{9, 0, 0}}) {
+        const std::uint64_t seed = SeedForWindDirection(maps, settings, c.from, c.asked);
+        EXPECT_GE(seed, c.from);
+        EXPECT_EQ(DrawnWindDirection(maps, settings, seed), c.in_file);
+        SeededRandom random(seed);
+        const ThemeContents theme = ReadTheme(Run(maps, settings, random));
+        files_.writes.clear();
+        EXPECT_EQ(theme.global.winds[0].direction, 0);
+        for (const std::size_t cell : {std::size_t{0}, std::size_t{2000}, std::size_t{4095}}) {
+            EXPECT_EQ(theme.cells[cell].block.winds[0].direction, c.in_file) << "seed " << seed;
+            EXPECT_EQ(theme.cells[cell].block.winds[1].direction, c.in_file) << "seed " << seed;
+        }
+        // Every seed before it, from `from` on, draws another direction.
+        for (std::uint64_t earlier = c.from; earlier < seed; ++earlier) {
+            ASSERT_NE(DrawnWindDirection(maps, settings, earlier), c.in_file) << earlier;
+        }
+    }
 }
 
 TEST_F(WriteThemeFileTest, FileSizeFollowsTheCloudRecords) {
