@@ -10,15 +10,18 @@ source "$(dirname "$0")/script-helpers.sh"
 build=$(cd "$1" && pwd)
 work=$(mktemp -d /tmp/nimbrel-install.XXXXXX)
 chmod 755 "$work"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 installed=""
 cleanup() {
-    if [[ -n "$installed" ]]; then apt-get remove -y -q nimbrel >/dev/null 2>&1 || true; fi
+    if [[ -n "$installed" ]]; then
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q nimbrel >/dev/null 2>&1 ||
+            echo "check-install: could not remove the package nimbrel again" >&2
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 # Runs a command as an ordinary user with a home of its own.
 as_user() {
     local home=$1; shift
@@ -110,8 +113,12 @@ check_package_as_distributor() {
 }
 
 echo "--- Debian package"
-(cd "$build" && cpack -G DEB >/dev/null 2>&1) || fail "cpack could not make the package"
-deb=$(ls "$build"/nimbrel_*.deb)
+# The package this run made, as cpack names it: an older version's beside it is not this build's.
+(cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack could not make the package"; }
+deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$work/cpack.log")
+[[ -n $deb && $deb != *$'\n'* && -f $deb ]] ||
+    { cat "$work/cpack.log" >&2; fail "cpack named no single package it made"; }
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* && $depends == *libc6* ]] ||
     fail "the package's dependencies were not computed: '$depends'"
@@ -135,8 +142,9 @@ nimbrel-cli inspect "$work/root.wtb" >/dev/null || fail "the theme does not read
 home=$work/home
 mkdir "$home"
 "${sudo[@]}" chown nobody "$home"
-touch "$work/before-user"
-sleep 1
+# Every file and folder of /opt/nimbrel with its times, size and mode, before and after.
+opt_listing() { find /opt/nimbrel -printf '%p %y %m %s %T@ %C@\n' | sort; }
+opt_listing >"$work/opt-before" || fail "cannot list /opt/nimbrel"
 (cd "$home" && as_user "$home" nimbrel-cli generate --seed 5 --name shared >/dev/null) ||
     fail "nimbrel-cli generate --name failed for an ordinary user"
 for f in shared.wtb shared.wt shared.bmp; do
@@ -144,8 +152,8 @@ for f in shared.wtb shared.wt shared.bmp; do
 done
 cmp -s "$home/.config/nimbrel/shared.wtb" "$work/root.wtb" ||
     fail "the same seed gave another theme for the user"
-[[ -z $(find /opt/nimbrel -newer "$work/before-user") ]] ||
-    fail "the user's run changed /opt/nimbrel"
+opt_listing >"$work/opt-after" || fail "cannot list /opt/nimbrel"
+diff "$work/opt-before" "$work/opt-after" || fail "the user's run changed /opt/nimbrel"
 
 # The manual pages as man shows them, each listing every option of its program's help (for
 # nimbrel-cli, those of each of its commands too); the menu entry's icon where the menu finds it.
