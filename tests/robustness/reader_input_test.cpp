@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/input_checks.h"
+#include "fuzz/metar_checks.h"
 #include "host/registry.h"
 #include "host/settings_file.h"
 
@@ -106,6 +107,8 @@ const KeptInputs kKeptInputs[] = {
          if (parts.descriptor) WriteBytes(scratch / "theme.wt", std::string(*parts.descriptor));
          return fuzz::CheckThemeExtraction((scratch / "theme.wtb").string(), parts.theme.size());
      }},
+    {"metar",
+     [](const fs::path& input, const fs::path&) { return fuzz::CheckMetarText(ReadBytes(input)); }},
 #ifdef NIMBREL_READS_PICTURES
     {"thumbnail_template",
      [](const fs::path& input, const fs::path&) {
