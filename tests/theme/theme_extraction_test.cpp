@@ -164,6 +164,82 @@ TEST(ExtractTheme, CloudClassesComeBackAsTheLegendsGreys) {
     }
 }
 
+// A theme written block by block from values worked out by hand, not by the model's code: at a
+// scale of 50 a height level of 199 or 200 gives a factor of 100 (199 * 0.5 = 99.5 rounds to the
+// even 100), so tops of 1500 + 2500 * 100 / 256 and so on; at a minimal visibility of 10000 the
+// visibility levels 64 and 200 give 47500 and 20938, with pressures of 1049 and 998 ("different"),
+// and both height levels a temperature of 13 for an average of 20.
+TEST(ExtractTheme, AThemeOfHandWorkedValuesGivesItsLevelsAndSettings) {
+    const auto cloud = [](std::int32_t type, double lower, double upper, std::int32_t coverage) {
+        return CloudLayer{.type = type, .lower = lower, .upper = upper, .coverage = coverage};
+    };
+    const CloudLayer cirrus = cloud(CLOUDS_CIRRUS, 11000, 12000, 3);
+    // Cumulus 4/8 from 3000 ft: top (3000 + 500) + 6500 * 100 / 256 = 6039.06.
+    CloudLayers cumulus;
+    cumulus.push_back(cloud(CLOUDS_CUMULUS, 3000, 6039, 4));
+    cumulus.push_back(cirrus);
+    // Stratus 8/8 from 1000 ft, top 1500 + 976.56 = 2477; a thunderstorm from 2777, top
+    // 2777 + 10000 * 100 / 256 = 6683.25.
+    CloudLayers storm;
+    storm.push_back(cloud(CLOUDS_STRATUS, 1000, 2477, 8));
+    storm.push_back(cloud(CLOUDS_THUNDERSTORM, 2777, 6683, 8));
+    storm.push_back(cirrus);
+    // Stratus 6/8 from 500 ft, top 1000 + 976.56 = 1977; a stratus from 2177, top
+    // 2177 + 3000 * 100 / 256 = 3348.875.
+    CloudLayers stratus;
+    stratus.push_back(cloud(CLOUDS_STRATUS, 500, 1977, 6));
+    stratus.push_back(cloud(CLOUDS_STRATUS, 2177, 3349, 7));
+    stratus.push_back(cirrus);
+    const CloudLayers* kinds[] = {&cumulus, &storm, &stratus};
+
+    const auto block = [](const CloudLayers& clouds, double visibility, double temperature,
+                          double pressure) {
+        WeatherBlock b;
+        for (WindLayer& wind : b.winds) wind = {.speed = 10, .gusts = 20, .direction = 90};
+        b.visibility = visibility;
+        b.clouds = clouds;
+        b.temperature = temperature;
+        b.pressure = pressure;
+        return b;
+    };
+    Bytes theme;
+    WriteFirstHeader(theme);
+    WriteWeatherBlock(theme, block(cumulus, 47500, 20, 1025));
+    WriteGridHeader(theme);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            WriteWeatherBlock(theme,
+                              block(*kinds[x % 3], y % 2 ? 20938 : 47500, 13, y % 2 ? 998 : 1049));
+        }
+    }
+
+    const ExtractedTheme extracted = ExtractTheme(theme);
+    EXPECT_TRUE(extracted.inputs_exact);
+    const ThemeSettings& s = extracted.settings;
+    EXPECT_EQ(s.minimal_visibility, 10000);
+    EXPECT_EQ(s.cloud_height_scale, 50);
+    EXPECT_EQ(s.average_temperature, 20);
+    EXPECT_EQ(s.average_pressure, 1025);
+    EXPECT_EQ(s.wind, 10);
+    EXPECT_EQ(s.temperature_different, 1);
+    EXPECT_EQ(s.pressure_different, 1);
+    EXPECT_EQ(s.visibility_unlimited, 0);
+    EXPECT_EQ(s.turbulent, 0);
+    // Half the stratus cells have a thunderstorm: likeliest at 1 in 10, the highest chance short
+    // of always. No rain anywhere.
+    EXPECT_EQ(s.thunderstorm_probability, 9);
+    EXPECT_EQ(s.precipitation_probability, 0);
+    const int clouds_grey[] = {156, 66, 49};
+    for (int y = 0; y < 64; y += 7) {
+        for (int x = 0; x < 64; x += 5) {
+            EXPECT_EQ(extracted.maps.clouds.At(x, y), Grey(clouds_grey[x % 3])) << x << "," << y;
+            // The lowest level of factor 100 and temperature 13 (198 gives 99).
+            EXPECT_EQ(extracted.maps.cloud_height.At(x, y), Grey(199)) << x << "," << y;
+            EXPECT_EQ(extracted.maps.visibility.At(x, y), Grey(y % 2 ? 200 : 64)) << x << "," << y;
+        }
+    }
+}
+
 TEST(ExtractTheme, WithoutTheSeedTheProbabilitiesAreEstimatedFromWhatTheLayersShow) {
     struct Case {
         std::int32_t storms;
