@@ -36,6 +36,7 @@ set(nimbrel_debian ${CMAKE_BINARY_DIR}/debian)
 execute_process(COMMAND env LC_ALL=C date -u -R -d ${NIMBREL_RELEASE_DATE}
                 OUTPUT_VARIABLE nimbrel_release_time OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
+nimbrel_station_notice(NIMBREL_STATIONS_COPYRIGHT NIMBREL_STATIONS_LICENSE)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in ${nimbrel_debian}/copyright @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${nimbrel_debian}/changelog @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides ${nimbrel_debian}/nimbrel COPYONLY)

@@ -1,5 +1,6 @@
 # The Windows download, made by CPack: dist/Nimbrel-<version>-win64.zip with one folder, Nimbrel\,
-# holding both programs, the four bitmaps and the notices (LICENSE.txt, THIRD-PARTY.txt).
+# holding both programs, the four bitmaps, the weather stations' table and the notices
+# (LICENSE.txt, THIRD-PARTY.txt).
 # Unzipped into a folder the user can write (nb.ini and, without a simulator, the themes are
 # written beside the program), it runs as it is: Qt, the C++ run-time and winpthreads are linked
 # into the programs. tools/build-windows.sh also makes the installer from the same files.

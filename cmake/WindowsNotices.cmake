@@ -129,6 +129,24 @@ function(nimbrel_windows_notices folder)
 ")
     string(APPEND texts "\n\n${rule}\nGCC ${gcc_version}: GCC Runtime Library Exception\n${rule}\n\n${exception}\n")
 
+    # Not linked in but beside the programs: the weather stations' table.
+    nimbrel_station_notice(stations_copyright stations_licence)
+    nimbrel_debian_version(weather-util-data NIMBREL_STATIONS_VERSION)
+    # From the copyright file's form to plain text: lines without their leading space, " ." as
+    # an empty line (twice, for empty lines one after another).
+    string(REPLACE "License: ISC\n" "\n" stations_licence "${stations_licence}")
+    string(REPLACE "\n .\n" "\n\n" stations_licence "${stations_licence}")
+    string(REPLACE "\n .\n" "\n\n" stations_licence "${stations_licence}")
+    string(REPLACE "\n " "\n" stations_licence "${stations_licence}")
+    string(STRIP "${stations_licence}" stations_licence)
+    math(EXPR number "${number} + 1")
+    string(APPEND parts "\n${number}. The weather stations' table, stations.tsv beside the programs, made from
+   the list of stations in weather-util-data ${NIMBREL_STATIONS_VERSION}.
+   Licence: ISC (text below).
+   ${stations_copyright}
+")
+    string(APPEND texts "\n\n${rule}\nweather-util-data ${NIMBREL_STATIONS_VERSION}: ISC licence\n${rule}\n\n${stations_licence}\n")
+
     set(NIMBREL_PARTS "${parts}")
     configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/THIRD-PARTY.txt.in
                    ${folder}/THIRD-PARTY.lf.txt @ONLY)

@@ -39,7 +39,7 @@ for program in nimbrel nimbrel-cli; do
         fail "bin/$program does not lead to the program folder"
     holds "$(file -L "$folder/$program")" ', stripped' || fail "$program is not stripped"
 done
-for f in clouds.bmp cloudshgt.bmp view.bmp Muster.bmp; do
+for f in clouds.bmp cloudshgt.bmp view.bmp Muster.bmp stations.tsv; do
     [[ -f $folder/$f ]] || fail "$f is not in the program folder"
 done
 entry=$prefix/share/applications/nimbrel.desktop
@@ -101,6 +101,10 @@ check_package_as_distributor() {
         -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
         fail "the copyright file is not in Debian's machine-readable form"
     grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
+    grep -q '^Files: \*/stations.tsv$' "$doc/copyright" && grep -q '^License: ISC$' "$doc/copyright" ||
+        fail "the copyright file names no ISC licence for the weather stations' table"
+    grep -qx '\./opt/nimbrel/lib/nimbrel/stations\.tsv' <<<"$paths" ||
+        fail "the package has no weather stations' table"
     holds "$(zcat "$doc/changelog.gz" | sed -n 1p)" "^nimbrel ($(dpkg-deb -f "$deb" Version)) " ||
         fail "the changelog does not start with this version"
     appstreamcli validate --no-net "$work"/unpacked/usr/share/metainfo/*.metainfo.xml >"$work/appstream" ||

@@ -30,7 +30,8 @@ run() {
 echo "--- installing silently: $(basename "$setup")"
 [[ ! -e $folder ]] || fail "$folder is there before installing"
 run "$setup" /S || fail "the installer failed"
-for f in nimbrel.exe nimbrel-cli.exe clouds.bmp cloudshgt.bmp view.bmp Muster.bmp LICENSE.txt \
+for f in nimbrel.exe nimbrel-cli.exe clouds.bmp cloudshgt.bmp view.bmp Muster.bmp stations.tsv \
+    LICENSE.txt \
     THIRD-PARTY.txt Uninstall.exe; do
     [[ -f $folder/$f ]] || fail "the install has no $f"
 done
@@ -50,7 +51,9 @@ for text in "^1\\. Qt $qt_version" 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL 
     '\. zlib 1\.' '\. libpng 1\.' '\. PCRE2 10\.' '\. FreeType 2\.' '\. HarfBuzz [0-9]' \
     'MinGW-w64 run-time' 'winpthreads' 'GCC RUNTIME LIBRARY EXCEPTION' \
     '(C) 1995-2022 Jean-loup Gailly and Mark Adler' 'The FreeType Project LICENSE' \
-    "apt-get source qt6-base=$qt_version" 'How to relink with another Qt'; do
+    "apt-get source qt6-base=$qt_version" 'How to relink with another Qt' \
+    '\. The weather stations.* table' 'weather-util-data [0-9].*: ISC licence' \
+    'Copyright (c) 2006-2023 Jeremy Stanley'; do
     grep -q -e "$text" "$work/third-party" || fail "THIRD-PARTY.txt has no '$text'"
 done
 

@@ -5,7 +5,9 @@
 set -euo pipefail
 source "$(dirname "$0")/script-helpers.sh"
 
-packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev)
+packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev
+          # The weather stations' table is made from its list at build time.
+          weather-util-data)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth
                g++-mingw-w64-x86-64 wine wine64
