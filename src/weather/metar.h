@@ -70,7 +70,8 @@ struct Report {
     // (`VCSH`), and not snow or sand lifted by the wind (`BLSN`, `DRSN`).
     bool precipitation = false;
 
-    std::vector<CloudLayer> clouds;  // as written, lowest first; empty for SKC CLR NSC NCD CAVOK
+    // In the order written (stations give the lowest first); empty for SKC CLR NSC NCD CAVOK.
+    std::vector<CloudLayer> clouds;
     bool cavok = false;
 
     std::optional<int> temperature_c;  // whole degrees Celsius (`M05` = -5); nullopt when `//`
@@ -110,7 +111,8 @@ Report DecodeMetar(std::string_view line);
 // Decodes every line of `text` (LF or CR LF). Empty lines and lines holding only a date and time
 // (`2026/12/13 12:50`, as cycle files put before each report) are passed over; a line that cannot
 // be read goes to left_out with its line number and reason. Bytes of any value are taken as they
-// come: a line with a NUL or a control character is left out, never stops the others.
+// come: a line with a NUL, a control character or a byte outside printable ASCII is left out and
+// never stops the others.
 ReportSet ReadMetarText(std::string_view text);
 
 // How far behind the newest report another may be and still count.
