@@ -32,6 +32,7 @@ int RunGenerate(const QStringList& arguments);
 int RunInspect(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
 int RunExtract(const QStringList& arguments);
+int RunWeather(const QStringList& arguments);
 
 // Writes `text` to standard output and makes sure it got there.
 void PrintToStdout(const std::string& text);

@@ -26,6 +26,7 @@ constexpr const char* kProgramHelp =
     "  inspect   Check a theme file and print it as JSON.\n"
     "  render    Draw a theme file as a picture.\n"
     "  extract   Open a theme again: its maps and settings as files generate takes.\n"
+    "  weather   Make METAR reports around a place into maps and settings, or a theme.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Show this help and exit.\n"
@@ -48,6 +49,7 @@ int RunCommand(const QString& command, const QStringList& arguments) {
     if (command == QLatin1String("inspect")) return RunInspect(arguments);
     if (command == QLatin1String("render")) return RunRender(arguments);
     if (command == QLatin1String("extract")) return RunExtract(arguments);
+    if (command == QLatin1String("weather")) return RunWeather(arguments);
     throw UsageError("unknown command \"" + command.toStdString() + "\"");
 }
 

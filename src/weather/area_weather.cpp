@@ -185,6 +185,7 @@ std::string ReportValues(const Report& report) {
     } else {
         text += ", visibility missing";
     }
+    if (!report.weather.empty()) text += ", weather";
     for (const std::string& weather : report.weather) text += " " + weather;
     text += report.clouds.empty() ? ", no cloud" : ", clouds";
     for (const CloudLayer& layer : report.clouds) {

@@ -1402,6 +1402,199 @@ TEST_F(CliTest, ExtractHelpAndUsageErrors) {
     }
 }
 
+// --- weather: METAR reports around a place made into the maps and settings, or a theme.
+
+struct StationCell {
+    const char* station;
+    int x, y;
+    int clouds;  // the legend's grey of the class the report gives
+};
+
+struct WeatherArea {
+    const char* name;
+    const char* place;
+    const char* reports;
+    std::vector<StationCell> cells;
+    // nb.ini's first eleven lines: visibility, storms, rain, temperature, pressure, scale, wind,
+    // the four boxes.
+    std::vector<int> settings;
+    int wind_from;
+};
+
+void PrintTo(const WeatherArea& area, std::ostream* out) {
+    *out << area.name;
+}
+
+// Three areas of real stations (positions from the stations' table), cells worked out from the
+// great-circle distance and bearing from the place, 16 km a cell.
+const WeatherArea kWeatherAreas[] = {
+    {"Europe",
+     "EDDF",
+     "2026/12/13 12:50\n"
+     "EDDF 131250Z 24012G25KT 9999 -SHRA FEW015 SCT030CB 08/04 Q1012 TEMPO 4000 TSRA\n"
+     "EDDS 131250Z 23008KT 6000 -RA BKN012 OVC025 07/05 Q1013 NOSIG\n"
+     "EDDM 131250Z 25015KT CAVOK 05/M02 Q1015 NOSIG\n"
+     "ETAR 131255Z 22010KT 0800 FG VV002 03/03 Q1011\n"
+     "EDFH 131250Z 24010KT 9999 BKN040TCU 06/02 Q1012\n"
+     "EDDL 131220Z 27014KT 9999 SCT045 07/01 Q1010\n",
+     {{"EDDF", 32, 32, 49},
+      {"EDDF", 31, 31, 49},
+      {"EDFH", 26, 32, 181},
+      {"ETAR", 27, 36, 66},
+      {"EDDS", 34, 41, 66},
+      {"EDDL", 24, 23, 156},
+      {"EDDM", 46, 43, 0}},
+     // A CB in one report of six, rain in two.
+     {100, 2, 3, 8, 1012, 100, 12, 0, 0, 0, 1},
+     240},
+    {"United States",
+     "KJFK",
+     "KJFK 131251Z 31015G22KT 10SM FEW050 BKN250 M02/M13 A3012 RMK AO2 SLP200 T10221133\n"
+     "KLGA 131251Z 30012KT 10SM SCT040 BKN070 M01/M12 A3011 RMK AO2\n"
+     "KEWR 131251Z 29010KT 3SM -SN BR OVC008 M03/M05 A3009 RMK AO2\n"
+     "KISP 131256Z 32008KT 1 1/2SM SN OVC005 M04/M05 A3010 RMK AO2\n"
+     "KPHL 131254Z 28009KT 10SM CLR 01/M10 A3015 RMK AO2\n"
+     "KBOS 131254Z 34020G30KT 1/2SM +SN FZFG VV003 M06/M07 A2998 RMK AO2\n",
+     {{"KJFK", 32, 32, 123},  // BKN250 is the model's cirrus
+      {"KLGA", 31, 30, 49},
+      {"KEWR", 29, 31, 66},
+      {"KISP", 35, 30, 66},
+      {"KPHL", 24, 37, 0},
+      {"KBOS", 46, 19, 66}},
+     // 30.12 inHg = 1019.98 hPa; snow in three reports of six.
+     {100, 0, 5, -2, 1020, 100, 15, 0, 0, 0, 1},
+     310},
+    {"Metres per second",
+     "UUEE",
+     "UUEE 131230Z 18005MPS 1500 R24L/290050 -SN BR OVC004 M03/M04 Q0998 R24L/290050 NOSIG\n"
+     "UUDD 131230Z 20004MPS 9999 BKN020 M02/M05 Q0999 NOSIG\n"
+     "UUWW 131230Z 19006G12MPS 4000 -SHSN SCT015CB M02/M04 Q0997 NOSIG\n",
+     {{"UUEE", 32, 32, 66}, {"UUDD", 33, 36, 49}, {"UUWW", 31, 34, 49}},
+     // 5 m/s = 9.7 kt; a CB in one report of three, snow in two.
+     {100, 3, 7, -3, 998, 100, 10, 0, 0, 0, 0},
+     180},
+};
+
+class WeatherCommand : public CliTest, public ::testing::WithParamInterface<WeatherArea> {};
+
+TEST_P(WeatherCommand, ReportsBecomeMapsSettingsAndAThemeBlowingFromThePlacesWind) {
+    const WeatherArea& area = GetParam();
+    const QString reports = Out(QStringLiteral("reports.txt"));
+    WriteAll(reports, area.reports);
+    const QString folder = Out(QStringLiteral("area"));
+    const Result made =
+        RunCli({QStringLiteral("weather"), QStringLiteral("--around"), QLatin1String(area.place),
+                QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"), folder,
+                QStringLiteral("--seed"), QStringLiteral("20")});
+    ASSERT_EQ(made.exit_code, 0) << Describe(made);
+    ASSERT_TRUE(made.out.startsWith(QStringLiteral("seed: "))) << made.out.toStdString();
+    const QString seed = made.out.section(QLatin1Char('\n'), 0, 0).mid(6);
+    EXPECT_GE(seed.toULongLong(), 20u);
+
+    const MapSet maps = {LoadMapImage(Path(folder, QStringLiteral("clouds.png"))),
+                         LoadMapImage(Path(folder, QStringLiteral("height.png"))),
+                         LoadMapImage(Path(folder, QStringLiteral("visibility.png")))};
+    for (const StationCell& cell : area.cells) {
+        EXPECT_EQ(maps.clouds.At(cell.x, cell.y),
+                  static_cast<std::uint32_t>(cell.clouds) * 0x010101u)
+            << cell.station;
+    }
+    const QStringList lines = QString::fromLatin1(ReadAll(Path(folder, QStringLiteral("nb.ini"))))
+                                  .split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 14);
+    for (std::size_t i = 0; i < area.settings.size(); ++i) {
+        EXPECT_EQ(lines[static_cast<int>(i)].trimmed().toInt(), area.settings[i])
+            << "line " << i + 1;
+    }
+    EXPECT_TRUE(lines[12].startsWith(QLatin1String(area.place))) << lines[12].toStdString();
+    const QString report = QString::fromUtf8(ReadAll(Path(folder, QStringLiteral("weather.txt"))));
+    for (const StationCell& cell : area.cells) {
+        EXPECT_TRUE(report.contains(QLatin1String(cell.station))) << cell.station;
+    }
+
+    // The theme itself, and the same theme made again by generate from the written files.
+    const QString theme = Out(QStringLiteral("area.wtb"));
+    const Result written =
+        RunCli({QStringLiteral("weather"), QStringLiteral("--around"), QLatin1String(area.place),
+                QStringLiteral("--reports"), reports, QStringLiteral("--out"), theme,
+                QStringLiteral("--seed"), QStringLiteral("20")});
+    ASSERT_EQ(written.exit_code, 0) << Describe(written);
+    EXPECT_TRUE(written.out.startsWith(QStringLiteral("seed: ") + seed + QLatin1Char('\n')));
+    const QString again = Out(QStringLiteral("again.wtb"));
+    const Result remade =
+        RunCli({QStringLiteral("generate"), QStringLiteral("--seed"), seed,
+                QStringLiteral("--settings"), Path(folder, QStringLiteral("nb.ini")),
+                QStringLiteral("--clouds-map"), Path(folder, QStringLiteral("clouds.png")),
+                QStringLiteral("--height-map"), Path(folder, QStringLiteral("height.png")),
+                QStringLiteral("--visibility-map"), Path(folder, QStringLiteral("visibility.png")),
+                QStringLiteral("--out"), again, QStringLiteral("--no-companions")});
+    ASSERT_EQ(remade.exit_code, 0) << Describe(remade);
+    EXPECT_EQ(ReadAll(theme), ReadAll(again));
+    const std::vector<QJsonObject> blocks = Blocks(Inspect(theme));
+    for (const std::size_t cell : {std::size_t{1}, std::size_t{2080}, std::size_t{4096}}) {
+        EXPECT_EQ(blocks[cell][QStringLiteral("winds")]
+                      .toArray()[0]
+                      .toObject()[QStringLiteral("direction")]
+                      .toDouble(),
+                  area.wind_from);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, WeatherCommand, ::testing::ValuesIn(kWeatherAreas),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::erase(name, ' ');
+                             return name;
+                         });
+
+TEST_F(CliTest, WeatherRefusesAnUnknownPlaceAndReportsItCannotUseWritingNothing) {
+    const QString reports = Out(QStringLiteral("reports.txt"));
+    WriteAll(reports, "ZZZZ 131250Z 24012KT 9999 FEW015 08/04 Q1012\nnot a report\n");
+    const QString folder = Out(QStringLiteral("area"));
+    struct Case {
+        QStringList arguments;
+        int exit_code;
+        QString error;
+    };
+    const QString weather = QStringLiteral("weather");
+    for (const Case& c : {
+             Case{{weather, QStringLiteral("--around"), QStringLiteral("QQQQ"),
+                   QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"), folder},
+                  1,
+                  QStringLiteral("nimbrel-cli: unknown place \"QQQQ\": no station of ")},
+             Case{{weather, QStringLiteral("--around"), QStringLiteral("EDDF"),
+                   QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"), folder},
+                  1,
+                  QStringLiteral("nimbrel-cli: no usable report in ") +
+                      QDir::toNativeSeparators(reports) +
+                      QStringLiteral(" around EDDF: no report of a station on the map\n")},
+             Case{{weather, QStringLiteral("--around"), QStringLiteral("EDDF"),
+                   QStringLiteral("--reports"), Out(QStringLiteral("missing.txt")),
+                   QStringLiteral("--out-dir"), folder},
+                  1,
+                  QStringLiteral("nimbrel-cli: cannot read reports file")},
+             Case{{weather, QStringLiteral("--around"), QStringLiteral("EDDF"),
+                   QStringLiteral("--reports"), reports},
+                  2,
+                  QStringLiteral("nimbrel-cli: give where to write with --out-dir DIR")},
+             Case{{weather, QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"),
+                   folder},
+                  2,
+                  QStringLiteral("nimbrel-cli: give the place with --around PLACE")},
+             Case{{weather, QStringLiteral("--around"), QStringLiteral("EDDF"),
+                   QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"), folder,
+                   QStringLiteral("--name"), QStringLiteral("storm")},
+                  2,
+                  QStringLiteral("nimbrel-cli: give --out-dir or a theme's place")},
+         }) {
+        const Result result = RunCli(c.arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code) << Describe(result);
+        EXPECT_TRUE(result.err.startsWith(c.error)) << result.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(result.out, QString());
+    }
+}
+
 }  // namespace
 }  // namespace nimbrel
 
