@@ -161,20 +161,27 @@ diff "$work/opt-before" "$work/opt-after" || fail "the user's run changed /opt/n
 
 # The manual pages as man shows them, each listing every option of its program's help (for
 # nimbrel-cli, those of each of its commands too); the menu entry's icon where the menu finds it.
+# (Each help is read whole first, so a failing program or an empty list fails the check.)
 man_lists_help() {
-    local page=$1 shown option
+    local page=$1 shown help options option
     shift
     shown=$(LC_ALL=C MANWIDTH=1000 man "$page" 2>/dev/null | col -b) || fail "man $page failed"
-    for option in $("$@" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | tr -d ' ,' | sort -u); do
+    help=$("$@") || fail "$* failed"
+    options=$(grep -oE '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u) ||
+        fail "$* lists no options"
+    for option in $options; do
         holds "$shown" -e "$option\b" || fail "man $page does not show $option"
     done
 }
 man_lists_help nimbrel nimbrel --help
 man_lists_help nimbrel-cli nimbrel-cli --help
-for command in $(nimbrel-cli --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\)  .*/\1/p'); do
+help=$(nimbrel-cli --help) || fail "nimbrel-cli --help failed"
+commands=$(sed -n '/^Commands:$/,/^$/s/^  \([a-z][a-z-]*\)  .*/\1/p' <<<"$help")
+[[ -n $commands ]] || fail "nimbrel-cli --help lists no commands"
+for command in $commands; do
     man_lists_help nimbrel-cli nimbrel-cli help "$command"
 done
-shown=$(LC_ALL=C MANWIDTH=1000 man nimbrel-cli 2>/dev/null | col -b)
+shown=$(LC_ALL=C MANWIDTH=1000 man nimbrel-cli 2>/dev/null | col -b) || fail "man nimbrel-cli failed"
 holds "$shown" -e '--turbulent' && holds "$shown" -e '--size <N>' ||
     fail "man nimbrel-cli misses the commands' options"
 icon=$(sed -n 's/^Icon=//p' /usr/share/applications/nimbrel.desktop)
