@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the build and test scripts share; sourced, not run.
 
 # holds TEXT [GREP_OPTION...] PATTERN: whether TEXT has a line that grep's PATTERN matches.

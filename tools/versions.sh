@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # the variables are for the scripts that source this file
 # Versions that the build and test scripts share; sourced, not run.
 
 # The Qt linked into the Windows programs: built statically from Debian's qt6-base source of this
