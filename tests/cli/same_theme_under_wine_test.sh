@@ -58,4 +58,37 @@ for entry in "${cases[@]}"; do
     rm -rf "$work/linux" "$work/windows"
     echo "same bytes: $what"
 done
+# Real weather: the same reports give the same maps, settings, report of the area, seed and theme.
+# The stations' table is each program's own, in its program folder.
+cat >"$work/reports.txt" <<'REPORTS'
+EDDF 131250Z 24012G25KT 9999 -SHRA FEW015 SCT030CB 08/04 Q1012 TEMPO 4000 TSRA
+EDDS 131250Z 23008KT 6000 -RA BKN012 OVC025 07/05 Q1013 NOSIG
+EDDM 131250Z 25015KT CAVOK 05/M02 Q1015 NOSIG
+ETAR 131255Z 22010KT 0800 FG VV002 03/03 Q1011
+EDFH 131250Z 24010KT 9999 BKN040TCU 06/02 Q1012
+EDDL 131220Z 27014KT 9999 SCT045 07/01 Q1010
+KJFK 131251Z 31015G22KT 10SM FEW050 BKN250 M02/M13 A3012 RMK AO2 SLP200
+REPORTS
+for side in linux windows; do
+    mkdir -p "$work/$side"
+    cp "$work/reports.txt" "$work/$side/"
+    if [[ $side == linux ]]; then
+        run=("$linux_cli")
+    else
+        run=(wine "$windows_cli")
+    fi
+    for target in "--out-dir area" "--out theme.wtb"; do
+        read -r -a where <<<"$target"
+        (cd "$work/$side" && "${run[@]}" weather --around EDDF --reports reports.txt \
+            --seed 77 "${where[@]}") >"$work/$side.log" 2>&1 ||
+            fail "weather $target: $side run failed: $(cat "$work/$side.log")"
+        head -n 1 "$work/$side.log" | tr -d '\r' >>"$work/$side/seeds"
+    done
+done
+for file in area/clouds.png area/height.png area/visibility.png area/nb.ini area/weather.txt \
+    theme.wtb theme.wt seeds; do
+    cmp "$work/linux/$file" "$work/windows/$file" ||
+        fail "weather: $file differs between Linux and Windows"
+done
+echo "same bytes: weather around EDDF ($(head -n 1 "$work/linux/seeds"))"
 echo "PASS"
