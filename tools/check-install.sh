@@ -103,7 +103,7 @@ check_package_as_distributor() {
     grep -q '^License: GPL-3+$' "$doc/copyright" || fail "the copyright file names no GPL-3+"
     grep -q '^Files: \*/stations.tsv$' "$doc/copyright" && grep -q '^License: ISC$' "$doc/copyright" ||
         fail "the copyright file names no ISC licence for the weather stations' table"
-    grep -qx '\./opt/nimbrel/lib/nimbrel/stations\.tsv' <<<"$paths" ||
+    holds "$paths" -x '\./opt/nimbrel/lib/nimbrel/stations\.tsv' ||
         fail "the package has no weather stations' table"
     holds "$(zcat "$doc/changelog.gz" | sed -n 1p)" "^nimbrel ($(dpkg-deb -f "$deb" Version)) " ||
         fail "the changelog does not start with this version"

@@ -4,6 +4,7 @@
 # program folder at build/bin, without nb.ini, with a home of its own and no simulator.
 #   readme_examples_test.sh docs/nimbrel-cli.md PROGRAM_FOLDER
 set -euo pipefail
+source "$(dirname "$0")/../../tools/script-helpers.sh"
 page=$1
 bin=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -13,7 +14,7 @@ examples=$(awk '/^```sh$/ { inside = 1; next }
                 inside { print }' "$page")
 [[ -n $examples ]] || fail "no examples found in $page"
 for shown in 'generate --seed 42 --name storm' 'render ~/front.wtb' 'extract ~/front.wtb'; do
-    grep -qF -- "$shown" <<<"$examples" || fail "the example '$shown' is not in $page"
+    holds "$examples" -F -- "$shown" || fail "the example '$shown' is not in $page"
 done
 
 work=$(mktemp -d /tmp/nimbrel-readme.XXXXXX)
