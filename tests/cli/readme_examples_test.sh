@@ -13,7 +13,8 @@ examples=$(awk '/^```sh$/ { inside = 1; next }
                 inside && /^```$/ { inside = 0; next }
                 inside { print }' "$page")
 [[ -n $examples ]] || fail "no examples found in $page"
-for shown in 'generate --seed 42 --name storm' 'render ~/front.wtb' 'extract ~/front.wtb'; do
+for shown in 'generate --seed 42 --name storm' 'render ~/front.wtb' 'extract ~/front.wtb' \
+    'weather --around EDDF --reports today.txt'; do
     holds "$examples" -F -- "$shown" || fail "the example '$shown' is not in $page"
 done
 
@@ -27,7 +28,7 @@ cat >"$work/viewer/display" <<VIEWER
 cat >"$work/displayed"
 VIEWER
 chmod +x "$work/viewer/display"
-for f in nimbrel-cli clouds.bmp cloudshgt.bmp view.bmp Muster.bmp; do
+for f in nimbrel-cli clouds.bmp cloudshgt.bmp view.bmp Muster.bmp stations.tsv; do
     cp "$bin/$f" "$work/build/bin/"
 done
 
@@ -53,4 +54,11 @@ for f in build/bin/front.png displayed; do
         fail "render did not draw a PNG into $f"
 done
 grep -q 'made again byte for byte' "$work/out" || fail "the extracted theme was not made again"
+for f in clouds.png height.png visibility.png nb.ini weather.txt; do
+    [[ -s build/bin/frankfurt/$f ]] || fail "weather did not write frankfurt/$f"
+done
+for f in frankfurt-today.wtb frankfurt-today.wt frankfurt-today.bmp; do
+    [[ -s build/bin/$f ]] || fail "weather did not write $f"
+done
+[[ -s home/here.wtb ]] || fail "weather did not write ~/here.wtb"
 echo "PASS"
