@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -168,8 +169,9 @@ TEST(ExtractTheme, CloudClassesComeBackAsTheLegendsGreys) {
 // scale of 50 a height level of 199 or 200 gives a factor of 100 (199 * 0.5 = 99.5 rounds to the
 // even 100), so tops of 1500 + 2500 * 100 / 256 and so on; at a minimal visibility of 10000 the
 // visibility levels 64 and 200 give 47500 and 20938, with pressures of 1049 and 998 ("different"),
-// and both height levels a temperature of 13 for an average of 20.
-TEST(ExtractTheme, AThemeOfHandWorkedValuesGivesItsLevelsAndSettings) {
+// and both height levels a temperature of 13 for an average of 20. `change` is given each block
+// before it is written: the global block as cell -1, then the cells.
+Bytes HandWorkedTheme(const std::function<void(int cell, WeatherBlock& block)>& change = {}) {
     const auto cloud = [](std::int32_t type, double lower, double upper, std::int32_t coverage) {
         return CloudLayer{.type = type, .lower = lower, .upper = upper, .coverage = coverage};
     };
@@ -202,18 +204,25 @@ TEST(ExtractTheme, AThemeOfHandWorkedValuesGivesItsLevelsAndSettings) {
         b.pressure = pressure;
         return b;
     };
+    const auto changed = [&change](int cell, WeatherBlock b) {
+        if (change) change(cell, b);
+        return b;
+    };
     Bytes theme;
     WriteFirstHeader(theme);
-    WriteWeatherBlock(theme, block(cumulus, 47500, 20, 1025));
+    WriteWeatherBlock(theme, changed(-1, block(cumulus, 47500, 20, 1025)));
     WriteGridHeader(theme);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
-            WriteWeatherBlock(theme,
-                              block(*kinds[x % 3], y % 2 ? 20938 : 47500, 13, y % 2 ? 998 : 1049));
+            WriteWeatherBlock(theme, changed(y * 64 + x, block(*kinds[x % 3], y % 2 ? 20938 : 47500,
+                                                               13, y % 2 ? 998 : 1049)));
         }
     }
+    return theme;
+}
 
-    const ExtractedTheme extracted = ExtractTheme(theme);
+TEST(ExtractTheme, AThemeOfHandWorkedValuesGivesItsLevelsAndSettings) {
+    const ExtractedTheme extracted = ExtractTheme(HandWorkedTheme());
     EXPECT_TRUE(extracted.inputs_exact);
     const ThemeSettings& s = extracted.settings;
     EXPECT_EQ(s.minimal_visibility, 10000);
@@ -238,6 +247,46 @@ TEST(ExtractTheme, AThemeOfHandWorkedValuesGivesItsLevelsAndSettings) {
             EXPECT_EQ(extracted.maps.visibility.At(x, y), Grey(y % 2 ? 200 : 64)) << x << "," << y;
         }
     }
+}
+
+// One departure at a time from the hand-worked theme, each of a kind the model never makes: the
+// inputs found are not the file's, though every cell still gets its nearest levels.
+TEST(ExtractTheme, EachDepartureFromTheModelIsSeen) {
+    const struct {
+        const char* name;
+        std::function<void(int cell, WeatherBlock& block)> change;
+    } cases[] = {
+        {"a cumulus deck written as stratus",
+         [](int cell, WeatherBlock& b) {
+             if (cell == 3) b.clouds[0].type = CLOUDS_STRATUS;
+         }},
+        {"turbulence beyond severe, the same in every layer",
+         [](int, WeatherBlock& b) {
+             for (std::size_t i = 0; i < b.clouds.size(); ++i) b.clouds[i].turbulence = 5;
+         }},
+        {"the global block's visibility not the first cell's",
+         [](int cell, WeatherBlock& b) {
+             if (cell == -1) b.visibility = 20938;
+         }},
+        // 3500 + 6500 * 99 / 256 = 6013.67: a factor of 99, where the first cell shows 100.
+        {"the global block's cloud tops of another scale step",
+         [](int cell, WeatherBlock& b) {
+             if (cell == -1) b.clouds[0].upper = 6014;
+         }},
+    };
+    ASSERT_TRUE(ExtractTheme(HandWorkedTheme()).inputs_exact);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExtractedTheme extracted = ExtractTheme(HandWorkedTheme(c.change));
+        EXPECT_FALSE(extracted.inputs_exact);
+        EXPECT_EQ(extracted.maps.visibility.At(7, 1), Grey(200));
+    }
+    // A temperature that is not a number gives the temperature slider's lowest position.
+    const ExtractedTheme no_number = ExtractTheme(HandWorkedTheme([](int cell, WeatherBlock& b) {
+        if (cell == -1) b.temperature = std::numeric_limits<double>::quiet_NaN();
+    }));
+    EXPECT_EQ(no_number.settings.average_temperature, -30);
+    EXPECT_FALSE(no_number.inputs_exact);
 }
 
 TEST(ExtractTheme, WithoutTheSeedTheProbabilitiesAreEstimatedFromWhatTheLayersShow) {
