@@ -39,6 +39,7 @@ TEST(ReadDescriptorTexts, TakesTheQuotedTitleAndDescriptionFromWindows1252) {
         {"a line missing", "[Main]\r\nTitle = \"T\"\r\nVersion = 9.00\r\n", "T", ""},
         {"no quotes", "Title = plain words \r\n", "plain words", ""},
         {"the first of two", "Title = \"one\"\r\nTitle = \"two\"\r\n", "one", ""},
+        {"a lone quote is no pair of quotes", "Title = \"\r\nDescription = \"\"", "\"", ""},
         {"not a descriptor", std::string("\0\xFF=\"", 4), "", ""},
     };
     for (const Case& c : cases) {
