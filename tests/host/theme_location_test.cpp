@@ -142,6 +142,8 @@ TEST_F(ThemeLocationTest, MissingThemesFolderIsNamed) {
     folder_.MakeFolder("prefix/drive_c/FS9/Weather/Themes");
     EXPECT_NO_THROW(CheckThemesFolder(target, program_));
     EXPECT_NO_THROW(CheckThemesFolder(program_ + "/storm.wtb", program_));
+    // A missing program folder is not the simulator's to name: writing the theme names it.
+    EXPECT_NO_THROW(CheckThemesFolder(program_ + "-gone/storm.wtb", program_ + "-gone"));
 }
 
 TEST_F(ThemeLocationTest, WinePrefixWithoutRegistryIsWarnedAbout) {

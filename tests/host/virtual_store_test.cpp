@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "theme/file_error.h"
 
 namespace nimbrel {
@@ -151,6 +153,49 @@ TEST(PlaceThemeTest, ACopyFolderThatCannotBeMadeIsNamed) {
         EXPECT_EQ(error.path(), kStore + "\\Program Files\\FS9\\Weather\\Themes");
         EXPECT_EQ(error.reason(), "Access is denied.");
     }
+}
+
+// Both places hold real files here: which theme counts as there, and when the pilot is warned of
+// an older copy that the simulator shows in place of the new theme.
+TEST(ThemePlaceFilesTest, EitherPlaceCountsAndOnlyACopyBesideTheRealFolderIsWarnedOf) {
+    test::ScratchFolder scratch;
+    const std::string real = scratch.MakeFolder("themes") + std::string(kPathSeparator) + "x.wtb";
+    const std::string copy = scratch.MakeFolder("copy") + std::string(kPathSeparator) + "x.wtb";
+    const std::string warning =
+        "\"" + copy +
+        "\" holds an older theme of this name, which Flight Simulator run without administrator "
+        "rights shows in place of the new one; delete it to see the new one";
+    const ThemePlace in_place{real, copy, false};
+    const ThemePlace diverted{copy, real, true};
+    struct Case {
+        const char* what;
+        bool real_there;
+        bool copy_there;
+        std::string existing;  // of in_place; a diverted place looks in the copy first
+        std::string warning;  // of in_place; a diverted theme replaces the copy and is never warned
+    };
+    const Case cases[] = {
+        {"neither", false, false, "", ""},
+        {"the real folder's", true, false, real, ""},
+        {"the copy's alone", false, true, copy, warning},
+        {"both", true, true, real, warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(test::FsPath(real));
+        std::filesystem::remove(test::FsPath(copy));
+        if (c.real_there) test::WriteBytes(real, "theme");
+        if (c.copy_there) test::WriteBytes(copy, "older theme");
+        EXPECT_EQ(ExistingTheme(in_place), c.existing);
+        EXPECT_EQ(ThemeExists(in_place), !c.existing.empty());
+        EXPECT_EQ(HiddenThemeWarning(in_place), c.warning);
+        EXPECT_EQ(ExistingTheme(diverted), c.copy_there ? copy : c.existing);
+        EXPECT_EQ(ThemeExists(diverted), !c.existing.empty());
+        EXPECT_EQ(HiddenThemeWarning(diverted), "");
+    }
+    // A place outside Program Files has no other place.
+    EXPECT_EQ(HiddenThemeWarning(ThemePlace{real, "", false}), "");
+    EXPECT_EQ(ExistingTheme(ThemePlace{real, "", false}), real);
 }
 
 // `path` with the separators Windows shows: "\" alone.
