@@ -12,6 +12,10 @@
 #include <map>
 #include <string>
 
+#include "../support/bmp_writer.h"
+#include "pictures/thumbnail.h"
+#include "theme/file_error.h"
+
 namespace nimbrel {
 namespace {
 
@@ -165,6 +169,54 @@ TEST(WindArrows, HeadsLieDownwindOfTheirCells) {
                              [](const auto& a, const auto& b) { return a.second < b.second; });
         ASSERT_NE(heaviest, dark.end()) << "no arrow drawn, wind from " << c.from;
         EXPECT_EQ(heaviest->first, c.head_end) << "wind from " << c.from;
+    }
+}
+
+// The drawn thumbnail as the simulator reads it: a 24-bit BMP of the template's size whose rows,
+// bottom-up, are padded to whole 32-bit words; a clear sky's colour in every corner. The largest
+// template is drawn, one pixel more is refused by name.
+TEST(DrawnThumbnail, IsABmpOfTheTemplatesSizeUpToTheLargest) {
+    ThemeContents clear;
+    for (int y = 0; y < kGridSize; ++y) {
+        for (int x = 0; x < kGridSize; ++x) clear.cells.push_back({x, y, {}});
+    }
+    const auto template_of = [](int width, int height) {
+        return test::BmpBytes({.width = width, .height = height},
+                              [](int, int) { return qRgb(0, 0, 0); })
+            .toStdString();
+    };
+    struct Case {
+        int width;
+        int height;
+        std::size_t file_size;  // 54 header bytes and the padded rows
+    };
+    const Case cases[] = {
+        {65, 3, 54 + 196 * 3},    // 195 bytes a row, padded to 196
+        {66, 2, 54 + 200 * 2},    // 198, padded to 200
+        {64, 2, 54 + 192 * 2},    // no padding
+        {2048, 1, 54 + 6144 * 1}  // the largest side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::string bmp = DrawThumbnail(clear, "Muster.bmp", template_of(c.width, c.height));
+        ASSERT_EQ(bmp.size(), c.file_size);
+        EXPECT_EQ(bmp.substr(0, 2), "BM");
+        const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(bmp.data()),
+                                                static_cast<int>(bmp.size()), "BMP");
+        ASSERT_EQ(picture.size(), QSize(c.width, c.height));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(c.width - 1, 0), QPoint(0, c.height - 1),
+                                    QPoint(c.width - 1, c.height - 1)}) {
+            EXPECT_EQ(Shown(picture.pixel(corner)), Shown(qRgb(168, 204, 236)))
+                << corner.x() << "," << corner.y();
+        }
+    }
+    try {
+        DrawThumbnail(clear, "Muster.bmp", template_of(2049, 1));
+        ADD_FAILURE() << "a template wider than the largest was drawn";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.path(), "Muster.bmp");
+        EXPECT_EQ(error.reason(),
+                  "the template is 2049 x 1 pixels; a thumbnail is drawn up to 2048 x 2048");
     }
 }
 
