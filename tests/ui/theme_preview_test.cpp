@@ -160,6 +160,14 @@ TEST_F(ThemePreviewTest, PictureFollowsStrokesSlidersAndBoxesAsTheyHappen) {
     Settle();
     EXPECT_EQ(CellColour(*preview, ThemePanel::Visibility, 5, 5), kUnlimitedSight);
 
+    // The name is the picture's title: a new one is drawn as it is typed.
+    const QImage named = preview->picture();
+    QSignalSpy drawn(preview, &ThemePreview::pictureDrawn);
+    QTest::keyClicks(Child<QLineEdit>("Text1"), "Front");
+    Settle();
+    EXPECT_EQ(drawn.count(), 1);
+    EXPECT_NE(preview->picture(), named) << "the title stays the old name";
+
     // The main window's keys work in the preview too.
     Activate(preview);
     QTest::keyClick(preview, Qt::Key_Z, Qt::ControlModifier);
