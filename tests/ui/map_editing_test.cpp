@@ -346,6 +346,49 @@ TEST_F(MapEditingTest, UndoAndRedoTakeEveryKindOfChangeBackAndForth) {
     }
 }
 
+// A stroke is a step only where it changed its map, and undo in the middle of one takes back that
+// stroke; a drag that strays onto another map paints neither map.
+TEST_F(MapEditingTest, UndoTakesBackTheStrokeThatChangedSomething) {
+    StartForm();
+    ActivateForm();
+    QTest::mouseClick(Child<QRadioButton>("Option3"), Qt::LeftButton);
+    PickGrey(0, 214);
+    const MapSet start = form_->Maps();
+    Stroke(0, {{kCell5, kRow32}, {kCell57, kRow32}});
+    const MapSet painted = form_->Maps();
+    ASSERT_NE(painted.clouds, start.clouds);
+    Stroke(0, {{kCell5, kRow32}, {kCell57, kRow32}});  // the same grey again: no change
+    ASSERT_EQ(form_->Maps().clouds, painted.clouds);
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form_->Maps().clouds, start.clouds) << "the unchanging stroke was a step";
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(form_->Maps().clouds, painted.clouds);
+
+    // Clear sky along row 10, the button still held.
+    PickGrey(0, 0);
+    MapPreview* clouds = Preview(0);
+    const auto move = [](MapPreview* preview, QPoint inner) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(inner + kBorder),
+                          QPointF(preview->mapToGlobal(inner + kBorder)), Qt::NoButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(preview, &event);
+    };
+    QTest::mousePress(clouds, Qt::LeftButton, {}, QPoint(kCell5, 30) + kBorder);
+    move(clouds, {kCell57, 30});
+    const MapSet stroking = form_->Maps();
+    ASSERT_NE(stroking.clouds, painted.clouds);
+    move(Preview(1), {kCell5, kRow32});
+    EXPECT_EQ(form_->Maps().cloud_height, painted.cloud_height);
+    EXPECT_EQ(form_->Maps().clouds, stroking.clouds);
+
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form_->Maps().clouds, painted.clouds) << "undo while painting";
+    EXPECT_EQ(form_->Maps().cloud_height, painted.cloud_height);
+    QTest::mouseRelease(clouds, Qt::LeftButton, {}, QPoint(kCell57, 30) + kBorder);
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form_->Maps().clouds, stroking.clouds);
+}
+
 // At least fifty steps go back: sixty Matrix cuts taken back one by one.
 TEST_F(MapEditingTest, SixtyCutsGoBackStepByStep) {
     std::vector<Draw> script(6, {1, 1210, 5});
