@@ -593,20 +593,21 @@ int MinuteOfDay(const Report& report) {
     return report.hour * 60 + report.minute;
 }
 
-// The report's day and time on the calendar, in the month of `anchor` (minutes since 1970), the
-// one before or the one after: wherever it lies nearest, but never more than half a month after
-// the anchor (a day the anchor's month lacks is then of an earlier month, not a later one).
+// The report's day and time on the calendar, in the month of `anchor` (minutes since 1970) or one
+// near it: wherever it lies nearest, but never more than half a month after the anchor (a day the
+// anchor's month lacks is then of an earlier month, not a later one). Two months back are tried
+// as well: of two months in a row one has 31 days, so some month before the anchor's has the day.
 std::int64_t NearestTo(std::int64_t anchor, const Report& report) {
     const Civil civil = CivilMonth(FloorDivide(anchor, 24 * 60));
     std::optional<std::int64_t> best;
-    for (int step = -1; step <= 1; ++step) {
+    for (int step = -2; step <= 1; ++step) {
         std::int64_t year = civil.year;
         int month = civil.month + step;
-        if (month == 0) {
-            month = 12;
+        if (month < 1) {
+            month += 12;
             --year;
-        } else if (month == 13) {
-            month = 1;
+        } else if (month > 12) {
+            month -= 12;
             ++year;
         }
         if (report.day > DaysInMonth(year, month)) continue;
@@ -615,10 +616,11 @@ std::int64_t NearestTo(std::int64_t anchor, const Report& report) {
         if (minutes - anchor > std::int64_t{kHalfMonthDays} * 24 * 60) continue;
         if (!best || std::llabs(minutes - anchor) < std::llabs(*best - anchor)) best = minutes;
     }
-    return *best;  // the month before or the anchor's own has the day: one has 31 days
+    return best.value();
 }
 
-// Every report's time in minutes on one line, so that a month's end is crossed in order.
+}  // namespace
+
 std::vector<std::int64_t> Timeline(const std::vector<Report>& reports) {
     std::vector<std::int64_t> minutes(reports.size());
     std::optional<std::int64_t> anchor;
@@ -647,6 +649,8 @@ std::vector<std::int64_t> Timeline(const std::vector<Report>& reports) {
     }
     return minutes;
 }
+
+namespace {
 
 std::string Describe(const Report& report) {
     return report.station + " " + TimeGroup(report.day, report.hour, report.minute) +
@@ -678,8 +682,8 @@ void KeepCurrent(ReportSet& set) {
         if (station_newest != i) {
             reasons[i] = "superseded by " + Describe(set.reports[station_newest]);
         } else if (minutes[*newest] - minutes[i] > kCurrentWindowMinutes) {
-            reasons[i] =
-                "more than 3 hours older than the newest report, " + Describe(set.reports[*newest]);
+            reasons[i] = "more than " + std::to_string(kCurrentWindowMinutes / 60) +
+                         " hours older than the newest report, " + Describe(set.reports[*newest]);
         }
     }
     std::vector<Report> kept;

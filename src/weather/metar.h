@@ -128,4 +128,9 @@ inline constexpr int kCurrentWindowMinutes = 3 * 60;
 // before is taken to end on the latest day seen in it (at least the 28th), the nearest it can be.
 void KeepCurrent(ReportSet& set);
 
+// Every report's time in minutes on one line, as KeepCurrent orders them, so that a month's end
+// is crossed in order: minutes since 1970 where the reports have Unix times, else counted from an
+// arbitrary start.
+std::vector<std::int64_t> Timeline(const std::vector<Report>& reports);
+
 }  // namespace nimbrel::weather
