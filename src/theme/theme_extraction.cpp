@@ -26,10 +26,6 @@ constexpr double kImpossible = -std::numeric_limits<double>::infinity();
 constexpr int kProbabilityPositions = 11;
 using Likelihoods = std::array<double, kProbabilityPositions>;
 
-std::uint32_t Grey(int level) {
-    return static_cast<std::uint32_t>(level) * 0x010101u;
-}
-
 // How far a value of the file lies from the one the model makes; a NaN in the file is far.
 double Miss(double made, double held) {
     const double miss = std::fabs(made - held);
@@ -40,13 +36,6 @@ double Miss(double made, double held) {
 // level gives either.
 double Comparable(double value) {
     return value == value ? value : kFar;
-}
-
-// A value of the file as a slider position; a NaN gives the slider's minimum.
-std::int32_t SliderPosition(double value, SliderRange range) {
-    if (!(value > range.minimum)) return range.minimum;
-    if (value > range.maximum) return range.maximum;
-    return static_cast<std::int32_t>(RoundHalfEven(value));
 }
 
 // The level (or factor) 0..255 whose miss is least; the first of equal ones.
@@ -548,7 +537,7 @@ CloudsStep FindCloudsMap(const Blocks& blocks) {
         const WeatherBlock& cell = *blocks.cells[static_cast<std::size_t>(i)];
         const CloudsFit clouds = CloudsLevelOf(cell);
         const FactorFit factor = HeightFactorOf(cell);
-        step.clouds.Set(i % kGridSize, i / kGridSize, Grey(clouds.level));
+        step.clouds.Set(i % kGridSize, i / kGridSize, GreyOfLevel(clouds.level));
         step.exact = step.exact && clouds.exact && factor.exact;
         step.height_needs[static_cast<std::size_t>(i)] = {factor.factor,
                                                           Comparable(cell.temperature)};
@@ -645,9 +634,9 @@ ExtractedTheme ExtractTheme(std::span<const std::uint8_t> bytes,
     settings.minimal_visibility = levels.visibilities.position;
     for (int i = 0; i < kCellBlockCount; ++i) {
         result.maps.cloud_height.Set(i % kGridSize, i / kGridSize,
-                                     Grey(levels.heights.map.levels[i]));
+                                     GreyOfLevel(levels.heights.map.levels[i]));
         result.maps.visibility.Set(i % kGridSize, i / kGridSize,
-                                   Grey(levels.visibilities.map.levels[i]));
+                                   GreyOfLevel(levels.visibilities.map.levels[i]));
     }
     result.inputs_exact = held_exact && clouds.exact && levels.exact;
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "round_half_even.h"
+
 namespace nimbrel {
 
 // The fourteen values of the main window's controls, with the window's start values.
@@ -53,6 +55,14 @@ inline std::array<std::int32_t*, 7> Sliders(ThemeSettings& s) {
 }
 inline std::array<std::int16_t*, 4> Checks(ThemeSettings& s) {
     return {&s.temperature_different, &s.pressure_different, &s.visibility_unlimited, &s.turbulent};
+}
+
+// A value as a position of a slider of that range: rounded half to even and held to the range; a
+// NaN gives the slider's minimum.
+inline std::int32_t SliderPosition(double value, SliderRange range) {
+    if (!(value > range.minimum)) return range.minimum;
+    if (value > range.maximum) return range.maximum;
+    return static_cast<std::int32_t>(RoundHalfEven(value));
 }
 
 // Each slider value moved into its control's range, as a slider does with a position set on it.

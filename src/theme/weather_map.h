@@ -28,6 +28,11 @@ constexpr int BlueLevel(std::uint32_t colour) {
     return static_cast<int>((colour / 65536u) & 255u);
 }
 
+// The grey of a level: the colour a map picture holds for it.
+constexpr std::uint32_t GreyOfLevel(int level) {
+    return static_cast<std::uint32_t>(level) * 0x010101u;
+}
+
 // The three maps of a theme, by name.
 enum class MapKind { Clouds, CloudHeight, Visibility };
 inline constexpr std::array<MapKind, 3> kMapKinds = {MapKind::Clouds, MapKind::CloudHeight,

@@ -39,10 +39,6 @@ constexpr int kConvectiveHeight = 255;
 constexpr int kCumulusHeight = 128;
 constexpr int kStratusHeight = 0;
 
-std::uint32_t Grey(int level) {
-    return static_cast<std::uint32_t>(level) * 0x010101u;
-}
-
 struct Vector3 {
     double x, y, z;
 };
@@ -123,12 +119,6 @@ int VisibilityLevelOf(const Report& report) {
     return best;
 }
 
-std::int32_t Clamped(double value, SliderRange range) {
-    return static_cast<std::int32_t>(std::clamp(RoundHalfEven(value),
-                                                static_cast<double>(range.minimum),
-                                                static_cast<double>(range.maximum)));
-}
-
 // A probability slider from the share of reports that show something: 0 when none does, else at
 // least 1.
 std::int32_t ProbabilityOf(std::size_t showing, std::size_t total) {
@@ -136,6 +126,12 @@ std::int32_t ProbabilityOf(std::size_t showing, std::size_t total) {
     return std::clamp(static_cast<std::int32_t>(RoundHalfEven(10.0 * static_cast<double>(showing) /
                                                               static_cast<double>(total))),
                       1, 10);
+}
+
+// The column (or row) of the map a point lies in, from its km east (or south) of the place: -1
+// and 64 for the margins beyond the map's edges.
+int CellOf(double km) {
+    return static_cast<int>(std::floor((km + kAreaHalfWidthKm) / kCellKm));
 }
 
 std::string Format(const char* format, auto... values) {
@@ -152,19 +148,6 @@ std::string PositionText(const Place& place) {
 
 std::string TimeText(const Report& report) {
     return Format("%02d %02d:%02d", report.day, report.hour, report.minute);
-}
-
-// Minutes before the newest report; all reports kept are within hours of it, so a day after the
-// newest's lies in the month before.
-int MinutesBefore(const Report& newest, const Report& report) {
-    const int newest_minute = newest.hour * 60 + newest.minute;
-    const int minute = report.hour * 60 + report.minute;
-    if (report.observed_unix && newest.observed_unix) {
-        return static_cast<int>((*newest.observed_unix - *report.observed_unix) / 60);
-    }
-    if (report.day == newest.day) return newest_minute - minute;
-    if (report.day < newest.day) return (newest.day - report.day) * 1440 + newest_minute - minute;
-    return 1440 + newest_minute - minute;
 }
 
 // A station's wind, visibility, weather and clouds as a report writes them.
@@ -216,9 +199,7 @@ std::vector<std::size_t> NearestReports(const Place& centre,
     std::vector<std::vector<std::size_t>> buckets(kBuckets * kBuckets);
     std::vector<Vector3> at(used.size());
     const auto bucket_of = [](double km) {
-        return std::clamp(
-            static_cast<int>(std::floor((km + kAreaHalfWidthKm) / kCellKm)) + kMarginBuckets, 0,
-            kBuckets - 1);
+        return std::clamp(CellOf(km) + kMarginBuckets, 0, kBuckets - 1);
     };
     for (std::size_t i = 0; i < used.size(); ++i) {
         at[i] = UnitVector({used[i].station.latitude, used[i].station.longitude});
@@ -340,39 +321,59 @@ CellWeather WeatherOfReport(const Report& report) {
 
 AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const StationTable& stations,
                             const std::vector<Station>& known) {
-    KeepCurrent(set);
     AreaWeather area;
     area.centre = centre;
-    area.left_out = std::move(set.left_out);
 
+    // The reports of stations on the map first; which of them are current is then decided among
+    // themselves, so that a far station's clock cannot leave the area's reports out.
     std::map<std::string, const Station*, std::less<>> own;
     for (const Station& station : known) own.emplace(station.code, &station);
-    const double reach = kAreaHalfWidthKm + kAreaMarginKm;
-    for (Report& report : set.reports) {
+    const auto station_of = [&](const Report& report) {
         const auto own_station = own.find(report.station);
-        const Station* station =
-            own_station != own.end() ? own_station->second : stations.Find(report.station);
+        return own_station != own.end() ? own_station->second : stations.Find(report.station);
+    };
+    const double reach = kAreaHalfWidthKm + kAreaMarginKm;
+    ReportSet on_map{{}, std::move(set.left_out)};
+    for (Report& report : set.reports) {
+        const Station* station = station_of(report);
         if (station == nullptr) {
-            area.left_out.push_back({report.line, report.text,
-                                     "station " + report.station + " is not in the station table"});
+            on_map.left_out.push_back(
+                {report.line, report.text,
+                 "station " + report.station + " is not in the station table"});
             continue;
         }
+        const MapPoint point = ToMap(centre.position, {station->latitude, station->longitude});
+        if (!(std::fabs(point.east_km) <= reach && std::fabs(point.south_km) <= reach)) {
+            on_map.left_out.push_back(
+                {report.line, report.text,
+                 Format("station %s lies %.0f km from the place, beyond the map",
+                        report.station.c_str(),
+                        DistanceKm(centre.position, {station->latitude, station->longitude}))});
+            continue;
+        }
+        on_map.reports.push_back(std::move(report));
+    }
+    KeepCurrent(on_map);
+    area.left_out = std::move(on_map.left_out);
+
+    const std::vector<std::int64_t> minutes = Timeline(on_map.reports);
+    if (!minutes.empty()) {
+        const auto [oldest, newest] = std::minmax_element(minutes.begin(), minutes.end());
+        area.first_time =
+            TimeText(on_map.reports[static_cast<std::size_t>(oldest - minutes.begin())]);
+        area.newest = on_map.reports[static_cast<std::size_t>(newest - minutes.begin())];
+        area.last_time = TimeText(area.newest);
+    }
+    for (Report& report : on_map.reports) {
+        const Station& station = *station_of(report);
+        const Place position{station.latitude, station.longitude};
         PlacedReport placed;
-        placed.report = std::move(report);
-        placed.station = *station;
-        const Place position{station->latitude, station->longitude};
+        placed.station = station;
         placed.distance_km = DistanceKm(centre.position, position);
         placed.bearing_degrees = BearingDegrees(centre.position, position);
         placed.point = ToMap(centre.position, position);
-        if (!(std::fabs(placed.point.east_km) <= reach &&
-              std::fabs(placed.point.south_km) <= reach)) {
-            area.left_out.push_back(
-                {placed.report.line, placed.report.text,
-                 Format("station %s lies %.0f km from the place, beyond the map",
-                        placed.report.station.c_str(), placed.distance_km)});
-            continue;
-        }
-        placed.weather = WeatherOfReport(placed.report);
+        placed.weather = WeatherOfReport(report);
+        placed.report = std::move(report);
         area.used.push_back(std::move(placed));
     }
     if (area.used.empty()) throw NoUsableReport("no report of a station on the map");
@@ -387,9 +388,9 @@ AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const Stati
         for (int x = 0; x < kCells; ++x) {
             const CellWeather& weather =
                 area.used[nearest[static_cast<std::size_t>(y * kCells + x)]].weather;
-            area.maps.clouds.Set(x, y, Grey(weather.clouds_level));
-            area.maps.cloud_height.Set(x, y, Grey(weather.height_level));
-            area.maps.visibility.Set(x, y, Grey(weather.visibility_level));
+            area.maps.clouds.Set(x, y, GreyOfLevel(weather.clouds_level));
+            area.maps.cloud_height.Set(x, y, GreyOfLevel(weather.height_level));
+            area.maps.visibility.Set(x, y, GreyOfLevel(weather.visibility_level));
         }
     }
 
@@ -417,13 +418,13 @@ AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const Stati
     settings.pressure_different = 0;
     settings.visibility_unlimited = 0;
     if (const Report* r = first_with([](const Report& r) { return r.temperature_c.has_value(); })) {
-        settings.average_temperature = Clamped(*r->temperature_c, kSliderRanges[3]);
+        settings.average_temperature = SliderPosition(*r->temperature_c, kSliderRanges[3]);
     }
     if (const Report* r = first_with([](const Report& r) { return r.qnh_hpa.has_value(); })) {
-        settings.average_pressure = Clamped(*r->qnh_hpa, kSliderRanges[4]);
+        settings.average_pressure = SliderPosition(*r->qnh_hpa, kSliderRanges[4]);
     }
     if (const Report* r = first_with([](const Report& r) { return r.wind_speed_kt.has_value(); })) {
-        settings.wind = Clamped(*r->wind_speed_kt, kSliderRanges[6]);
+        settings.wind = SliderPosition(*r->wind_speed_kt, kSliderRanges[6]);
         settings.turbulent = r->gust_kt.has_value();
         if (r->wind_direction && *r->wind_speed_kt > 0)
             area.wind_direction = *r->wind_direction % 360;
@@ -443,22 +444,6 @@ AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const Stati
     settings.thunderstorm_probability = ProbabilityOf(storms, area.used.size());
     settings.precipitation_probability = ProbabilityOf(precipitation, area.used.size());
 
-    // The reports kept lie within hours of each other: one more than half a day "before" the
-    // newest so far is in fact after it, across a month's end.
-    const Report* newest = &area.used.front().report;
-    const Report* oldest = newest;
-    for (const PlacedReport& placed : area.used) {
-        const int before = MinutesBefore(*newest, placed.report);
-        if (before < 0 || before > 12 * 60) newest = &placed.report;
-    }
-    for (const PlacedReport& placed : area.used) {
-        if (MinutesBefore(*newest, placed.report) > MinutesBefore(*newest, *oldest)) {
-            oldest = &placed.report;
-        }
-    }
-    area.first_time = TimeText(*oldest);
-    area.last_time = TimeText(*newest);
-
     const std::string place_name =
         centre.code.empty() ? PositionText(centre.position) : centre.code;
     settings.title = centre.code.empty() ? place_name : centre.code + " " + centre.name;
@@ -467,7 +452,8 @@ AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const Stati
                area.first_time.c_str(), area.last_time.c_str());
     std::string name = place_name;
     std::erase(name, ' ');
-    settings.file_name = name + Format("-%02d%02d%02d", newest->day, newest->hour, newest->minute);
+    settings.file_name =
+        name + Format("-%02d%02d%02d", area.newest.day, area.newest.hour, area.newest.minute);
     return area;
 }
 
@@ -485,7 +471,8 @@ std::string DescribeArea(const AreaWeather& area, std::uint64_t seed) {
                 : centre.code + " " + centre.name + " (" + PositionText(centre.position) + ")";
     text += Format("\nReports: %zu used, %zu left out, day %s to %s UTC\n", area.used.size(),
                    area.left_out.size(), area.first_time.c_str(), area.last_time.c_str());
-    text += Format("Settings from: %s\n", area.used[area.place_report].report.station.c_str());
+    text += Format("Settings from: %s (a value it lacks from the nearest report that has it)\n",
+                   area.used[area.place_report].report.station.c_str());
     text += Format(
         "Settings: minimal visibility %d m, thunderstorms %d, precipitation %d, temperature %d C, "
         "pressure %d hPa, cloud scale %d, wind %d kt%s\n",
@@ -501,13 +488,9 @@ std::string DescribeArea(const AreaWeather& area, std::uint64_t seed) {
         "\nReports used, nearest first (station, name, distance, bearing, cell: what it "
         "gives)\n";
     for (const PlacedReport& placed : area.used) {
-        const int cell_x =
-            static_cast<int>(std::floor((placed.point.east_km + kAreaHalfWidthKm) / kCellKm));
-        const int cell_y =
-            static_cast<int>(std::floor((placed.point.south_km + kAreaHalfWidthKm) / kCellKm));
         text += Format("%s %s, %.0f km, %03.0f deg, cell (%d, %d): ", placed.report.station.c_str(),
                        TimeText(placed.report).c_str(), placed.distance_km, placed.bearing_degrees,
-                       cell_x, cell_y);
+                       CellOf(placed.point.east_km), CellOf(placed.point.south_km));
         text += placed.station.name + ": " + ReportValues(placed.report) + " -> " +
                 kClassNames[placed.weather.cloud_class] + "\n";
     }

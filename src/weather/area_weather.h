@@ -99,7 +99,9 @@ struct AreaWeather {
     // The place report's wind direction, 0..359, which the theme is to blow from; nothing for a
     // variable or calm wind.
     std::optional<int> wind_direction;
-    // The time span of the reports used, as "13 11:50" (day hour:minute, UTC).
+    // The newest report used, and the time span of the reports used, as "13 11:50" (day
+    // hour:minute, UTC).
+    Report newest;
     std::string first_time;
     std::string last_time;
 };

@@ -126,11 +126,11 @@ TEST_F(SmallAreaTest, ReportsThatCannotCountAreLeftOutWithTheirReason) {
     EXPECT_EQ(area_.used[0].report.station, "XCEN");
     const std::string described = DescribeArea(area_, 7);
     for (const char* expected : {
-             "line 3: ",  // XEAS's older report
-             "line 6: ",  // more than 3 h old
-             "station XFAR lies 1569 km from the place, beyond the map",
-             "station ZZZZ is not in the station table",
-             "line 9: ",  // no time
+             "line 3: superseded by XEAS 131250Z (line 2): XEAS 131150Z",
+             "line 6: more than 3 hours older than the newest report, XCEN 131250Z (line 1): XOLD",
+             "line 7: station XFAR lies 1569 km from the place, beyond the map: XFAR",
+             "line 8: station ZZZZ is not in the station table: ZZZZ",
+             "line 9: no observation time: '1312' is not ddhhmmZ: XCEN 1312\n",
              "XEAS 13 12:50, 111 km, 093 deg, cell (38, 32): East Field: wind 090/5 kt",
              "-> stratus 6/8",
              "Wind from 270 degrees: seed 7",
@@ -163,6 +163,23 @@ TEST(AreaWeather, VariableOrCalmWindTakesTheSeedAsItIs) {
     // The only report lies 314 km away: every cell shows it.
     EXPECT_EQ(Level(area.maps.clouds.At(32, 32)), 0);
     EXPECT_EQ(area.settings.average_temperature, 25);
+}
+
+// Which reports are current is decided among those on the map: a far station reporting hours
+// later leaves none of the area's out.
+TEST(AreaWeather, AFarStationsLaterReportLeavesTheAreasReportsIn) {
+    const StationTable table = StationTable::Parse(kTable, "small.tsv");
+    const AreaWeather area = MakeAreaWeather(
+        *FindAreaCentre("XCEN", table),
+        ReadMetarText("XFAR 131950Z 18005KT 9999 OVC010 10/08 Q1020\n"
+                      "XCEN 131250Z 27015G28KT 4000 -RA BKN008 OVC015 12/10 Q1009\n"),
+        table);
+    ASSERT_EQ(area.used.size(), 1u);
+    EXPECT_EQ(area.used[0].report.station, "XCEN");
+    ASSERT_EQ(area.left_out.size(), 1u);
+    EXPECT_EQ(area.left_out[0].line, 1);
+    EXPECT_EQ(area.left_out[0].reason, "station XFAR lies 1569 km from the place, beyond the map");
+    EXPECT_EQ(area.settings.file_name, "XCEN-131250");
 }
 
 TEST(AreaWeather, NoUsableReportIsAnError) {
