@@ -173,10 +173,15 @@ StationTable ReadStationTable(const std::string& path) {
         const int error = errno;
         throw StationTableError(path, 0, error != 0 ? std::strerror(error) : fallback);
     };
-    // A folder opens as a file on some systems, and fails with another reason on others.
+    // A folder opens as a file on some systems, and fails with another reason on others; a FIFO
+    // or a device would block the reading or never end it. Neither is opened.
     std::error_code status_error;
-    if (std::filesystem::is_directory(PathOf(path), status_error)) {
+    const std::filesystem::file_status status = std::filesystem::status(PathOf(path), status_error);
+    if (std::filesystem::is_directory(status)) {
         throw StationTableError(path, 0, std::strerror(EISDIR));
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw StationTableError(path, 0, "not an ordinary file");
     }
     errno = 0;
     std::ifstream in(PathOf(path), std::ios::binary);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -167,6 +171,19 @@ TEST_F(StationTableFile, FileThatCannotBeReadIsNamedWithTheSystemsReason) {
         EXPECT_EQ(std::string(error.what()),
                   "cannot read station table \"" + folder + "\": " + std::strerror(EISDIR));
     }
+
+#ifndef _WIN32
+    // A FIFO would block the reading until a writer came: it is refused without being opened.
+    const std::string fifo = PathOf("fifo.tsv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        ReadStationTable(fifo);
+        ADD_FAILURE() << "a FIFO was read";
+    } catch (const StationTableError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot read station table \"" + fifo + "\": not an ordinary file");
+    }
+#endif
 }
 
 TEST(StationTablePath, IsTheTableInTheProgramFolder) {
