@@ -13,15 +13,12 @@
 #include "command_line.h"
 #include "commands.h"
 #include "host/theme_opening.h"
+#include "theme_destination.h"
 
 namespace nimbrel::cli {
 namespace {
 
 const QString kCommand = QStringLiteral("extract");
-
-void Warn(const std::string& message) {
-    std::fprintf(stderr, "nimbrel-cli: %s\n", message.c_str());
-}
 
 }  // namespace
 
@@ -64,9 +61,9 @@ int RunExtract(const QStringList& arguments) {
 
     const ExtractedTheme theme = ExtractThemeFile(theme_path, seed);
     if (!theme.inputs_exact) {
-        Warn("warning: " + UnmadeThemeNote(theme_path));
+        Warn(UnmadeThemeNote(theme_path));
     } else if (seed && !theme.remade_exactly) {
-        Warn("warning: with seed " + std::to_string(*seed) +
+        Warn("with seed " + std::to_string(*seed) +
              " no thunderstorm and precipitation "
              "probabilities remake " +
              theme_path +
@@ -75,9 +72,7 @@ int RunExtract(const QStringList& arguments) {
     }
 
     WriteInputsFolder(out_dir, theme.maps, theme.settings);
-    PrintToStdout("wrote " +
-                  Utf8(QDir::toNativeSeparators(QDir(QString::fromStdString(out_dir)).path())) +
-                  ": " + InputsFolderFiles() + "\n");
+    ReportFolderWritten(out_dir, InputsFolderFiles());
     return kExitSuccess;
 }
 

@@ -91,7 +91,7 @@ std::optional<GenerateRequest> ReadRequest(const QStringList& arguments) {
          QStringLiteral("Use this 64 x 64 picture as the visibility map instead of a cut."),
          QStringLiteral("IMAGE")},
     });
-    AddDestinationOptions(parser);
+    AddDestinationOptions(parser, QStringLiteral("the settings file's"));
     SettingsOptions::AddTo(parser);
     if (!ParseCommandLine(parser, kCommand,
                           QStringLiteral(" (--out FILE.wtb | --name NAME) [options]"), arguments)) {

@@ -59,7 +59,7 @@ std::optional<Thumbnail> ParseThumbnail(const QCommandLineParser& parser, const 
 
 }  // namespace
 
-void AddDestinationOptions(QCommandLineParser& parser) {
+void AddDestinationOptions(QCommandLineParser& parser, const QString& texts_from) {
     parser.addOptions({
         {QStringLiteral("out"), QStringLiteral("Write the theme to FILE (ending in .wtb)."),
          QStringLiteral("FILE")},
@@ -68,9 +68,9 @@ void AddDestinationOptions(QCommandLineParser& parser) {
                         "folder, else the program folder."),
          QStringLiteral("NAME")},
         {QStringLiteral("title"),
-         QStringLiteral("Title of the theme (default: the settings file's)."), QStringLiteral("T")},
+         QStringLiteral("Title of the theme (default: %1).").arg(texts_from), QStringLiteral("T")},
         {QStringLiteral("description"),
-         QStringLiteral("Description of the theme (default: the settings file's)."),
+         QStringLiteral("Description of the theme (default: %1).").arg(texts_from),
          QStringLiteral("D")},
         {QStringLiteral("no-companions"),
          QStringLiteral("Write the theme file only, without descriptor and thumbnail.")},
@@ -138,6 +138,12 @@ ThemePlace WriteThemeAt(const ThemeDestination& destination, const MapSet& maps,
 void ReportThemeWritten(const ThemePlace& place) {
     PrintToStdout(ToolResultLines(ShownPath(place.target), place));
     if (const std::string warning = HiddenThemeWarning(place); !warning.empty()) Warn(warning);
+}
+
+void ReportFolderWritten(const std::string& folder, const std::string& files) {
+    PrintToStdout("wrote " +
+                  Utf8(QDir::toNativeSeparators(QDir(QString::fromStdString(folder)).path())) +
+                  ": " + files + "\n");
 }
 
 std::string ShownPath(const std::string& path) {

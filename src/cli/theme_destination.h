@@ -32,8 +32,9 @@ struct ThemeDestination {
     bool given() const { return !out.empty() || !name.empty(); }
 };
 
-// --out, --name, --title, --description, --no-companions, --thumbnail and --no-clobber.
-void AddDestinationOptions(QCommandLineParser& parser);
+// --out, --name, --title, --description, --no-companions, --thumbnail and --no-clobber;
+// `texts_from` says where the title and description come from without --title and --description.
+void AddDestinationOptions(QCommandLineParser& parser, const QString& texts_from);
 
 // The destination the command line gives, checked before any file is touched. Throws UsageError
 // for `command`: both --out and --name, an --out that does not end in .wtb (where the descriptor
@@ -49,6 +50,9 @@ ThemePlace WriteThemeAt(const ThemeDestination& destination, const MapSet& maps,
 
 // Prints the result lines ("wrote PATH") and warns of a theme hidden by an older one.
 void ReportThemeWritten(const ThemePlace& place);
+
+// Prints "wrote FOLDER: FILES" for files written into a folder.
+void ReportFolderWritten(const std::string& folder, const std::string& files);
 
 // A path as the user reads it: a simulator folder stored with a trailing backslash gives
 // "FS9//Weather" inside, which is the same folder.

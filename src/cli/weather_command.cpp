@@ -4,7 +4,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -65,7 +67,8 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
          QStringLiteral("Search the seed from N upwards (default: from the clock)."),
          QStringLiteral("N")},
     });
-    AddDestinationOptions(parser);
+    AddDestinationOptions(parser,
+                          QStringLiteral("the place, and the time and count of the reports"));
     if (!ParseCommandLine(
             parser, kCommand,
             QStringLiteral(
@@ -93,6 +96,14 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
                 : "give --out-dir or a theme's place (--out, --name), not both",
             kCommand);
     }
+    // What only a theme's writing takes would be passed over without a word.
+    for (const char* theme_only : {"no-clobber", "no-companions", "thumbnail"}) {
+        if (!request.out_dir.empty() && parser.isSet(QLatin1String(theme_only))) {
+            throw UsageError(std::string("--") + theme_only +
+                                 " is for a theme (--out, --name), not for --out-dir",
+                             kCommand);
+        }
+    }
     if (parser.isSet(QStringLiteral("seed"))) {
         request.seed = ParseSeed(parser.value(QStringLiteral("seed")), kCommand);
     }
@@ -101,8 +112,12 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
 
 std::string ReadReports(const std::string& source) {
     if (source == "-") {
+        errno = 0;
         std::string text(std::istreambuf_iterator<char>(std::cin), {});
-        if (std::cin.bad()) throw std::runtime_error("cannot read the reports from standard input");
+        if (std::cin.bad()) {
+            throw std::runtime_error(std::string("cannot read the reports from standard input: ") +
+                                     (errno != 0 ? std::strerror(errno) : "the stream failed"));
+        }
         return text;
     }
     RequireOrdinaryFile(source, "cannot read reports file");
@@ -136,20 +151,20 @@ int RunWeather(const QStringList& arguments) {
                                  " around " + request->around + ": " + error.what());
     }
     const ThemeDestination& destination = request->destination;
-    if (destination.title) area.settings.title = *destination.title;
-    if (destination.description) area.settings.description = *destination.description;
     const std::uint64_t seed =
         weather::ChooseSeed(area, request->seed ? *request->seed : ClockSeed());
     PrintToStdout(ToolSeedLine(seed));
 
     if (!request->out_dir.empty()) {
+        // A theme's descriptor takes --title and --description as it is written; here nb.ini does.
+        if (destination.title) area.settings.title = *destination.title;
+        if (destination.description) area.settings.description = *destination.description;
         WriteInputsFolder(request->out_dir, area.maps, area.settings);
         const QDir folder(QString::fromStdString(request->out_dir));
         WriteNewFile(Utf8(folder.filePath(QLatin1String(kWeatherReport))),
                      weather::DescribeArea(area, seed), Replace::Allowed,
                      "cannot write weather report");
-        PrintToStdout("wrote " + Utf8(QDir::toNativeSeparators(folder.path())) + ": " +
-                      InputsFolderFiles() + " " + kWeatherReport + "\n");
+        ReportFolderWritten(request->out_dir, InputsFolderFiles() + " " + kWeatherReport);
         return kExitSuccess;
     }
     SeededRandom random(seed);

@@ -1419,6 +1419,8 @@ struct WeatherArea {
     // the four boxes.
     std::vector<int> settings;
     int wind_from;
+    // The place's own line of weather.txt: what was read from its report and the class it gave.
+    const char* place_line;
 };
 
 void PrintTo(const WeatherArea& area, std::ostream* out) {
@@ -1446,7 +1448,10 @@ const WeatherArea kWeatherAreas[] = {
       {"EDDM", 46, 43, 0}},
      // A CB in one report of six, rain in two.
      {100, 2, 3, 8, 1012, 100, 12, 0, 0, 0, 1},
-     240},
+     240,
+     "EDDF 13 12:50, 0 km, 000 deg, cell (32, 32): Frankfurt / M-Flughafen, Germany: wind "
+     "240/12G25 kt, visibility 10000 m or more, weather -SHRA, clouds FEW015 SCT030CB, 8 C, QNH "
+     "1012.0 hPa -> stratus 6/8\n"},
     {"United States",
      "KJFK",
      "KJFK 131251Z 31015G22KT 10SM FEW050 BKN250 M02/M13 A3012 RMK AO2 SLP200 T10221133\n"
@@ -1463,7 +1468,10 @@ const WeatherArea kWeatherAreas[] = {
       {"KBOS", 46, 19, 66}},
      // 30.12 inHg = 1019.98 hPa; snow in three reports of six.
      {100, 0, 5, -2, 1020, 100, 15, 0, 0, 0, 1},
-     310},
+     310,
+     "KJFK 13 12:51, 0 km, 000 deg, cell (32, 32): Kennedy International Airport, NY, United "
+     "States: wind 310/15G22 kt, visibility 16093 m or more, clouds FEW050 BKN250, -2 C, QNH "
+     "1020.0 hPa -> cumulus 2/8\n"},
     {"Metres per second",
      "UUEE",
      "UUEE 131230Z 18005MPS 1500 R24L/290050 -SN BR OVC004 M03/M04 Q0998 R24L/290050 NOSIG\n"
@@ -1472,7 +1480,9 @@ const WeatherArea kWeatherAreas[] = {
      {{"UUEE", 32, 32, 66}, {"UUDD", 33, 36, 49}, {"UUWW", 31, 34, 49}},
      // 5 m/s = 9.7 kt; a CB in one report of three, snow in two.
      {100, 3, 7, -3, 998, 100, 10, 0, 0, 0, 0},
-     180},
+     180,
+     "UUEE 13 12:30, 0 km, 000 deg, cell (32, 32): Moscow / Sheremet'Ye, Russia: wind 180/10 kt, "
+     "visibility 1500 m, weather -SN BR, clouds OVC004, -3 C, QNH 998.0 hPa -> stratus 8/8\n"},
 };
 
 class WeatherCommand : public CliTest, public ::testing::WithParamInterface<WeatherArea> {};
@@ -1508,8 +1518,11 @@ TEST_P(WeatherCommand, ReportsBecomeMapsSettingsAndAThemeBlowingFromThePlacesWin
     }
     EXPECT_TRUE(lines[12].startsWith(QLatin1String(area.place))) << lines[12].toStdString();
     const QString report = QString::fromUtf8(ReadAll(Path(folder, QStringLiteral("weather.txt"))));
+    EXPECT_TRUE(report.contains(QLatin1String(area.place_line))) << report.toStdString();
     for (const StationCell& cell : area.cells) {
-        EXPECT_TRUE(report.contains(QLatin1String(cell.station))) << cell.station;
+        EXPECT_TRUE(report.contains(QStringLiteral("\n") + QLatin1String(cell.station) +
+                                    QStringLiteral(" 13 12:")))
+            << cell.station;
     }
 
     // The theme itself, and the same theme made again by generate from the written files.
@@ -1581,6 +1594,12 @@ TEST_F(CliTest, WeatherRefusesAnUnknownPlaceAndReportsItCannotUseWritingNothing)
                    folder},
                   2,
                   QStringLiteral("nimbrel-cli: give the place with --around PLACE")},
+             Case{{weather, QStringLiteral("--around"), QStringLiteral("EDDF"),
+                   QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"), folder,
+                   QStringLiteral("--no-clobber")},
+                  2,
+                  QStringLiteral("nimbrel-cli: --no-clobber is for a theme (--out, --name), not "
+                                 "for --out-dir\n")},
              Case{{weather, QStringLiteral("--around"), QStringLiteral("EDDF"),
                    QStringLiteral("--reports"), reports, QStringLiteral("--out-dir"), folder,
                    QStringLiteral("--name"), QStringLiteral("storm")},
