@@ -1,21 +1,16 @@
 #include "app/inputs_folder.h"
 
 #include <QDir>
-#include <filesystem>
-#include <system_error>
 
+#include "host/file_system.h"
 #include "host/settings_file.h"
 #include "pictures/map_picture.h"
-#include "theme/file_error.h"
 
 namespace nimbrel {
 
 void WriteInputsFolder(const std::string& folder, const MapSet& maps,
                        const ThemeSettings& settings) {
-    std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
-    if (error) throw FileError("cannot make folder", folder, error.message());
+    MakeFolders(folder, "cannot make folder");
     const QDir place(QString::fromStdString(folder));
     for (const MapKind kind : kMapKinds) {
         SaveMapImage(maps[kind], place.filePath(QLatin1String(MapPictureName(kind))));

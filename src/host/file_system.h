@@ -74,11 +74,11 @@ void RequireOrdinaryFile(const std::string& path, const std::string& operation);
 // Program Files for a program without administrator rights, for instance. Found by creating an
 // empty file there, which is removed at once; a folder that is missing is not refused.
 bool CreatingFilesDenied(const std::string& folder);
+#endif
 
 // Makes `folder` and the folders above it that are missing. Throws FileError with `operation`,
 // the folder that could not be made and the system's reason.
 void MakeFolders(const std::string& folder, const std::string& operation);
-#endif
 
 // The temporary files of WriteNewFile are named ".nimbrel-PID-RANDOM.tmp": the writer's process
 // number, then 16 random hexadecimal digits.

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "host/file_system.h"
@@ -267,6 +269,13 @@ void SweepLeftovers(const std::string& folder) {
             unlinkat(folder_fd, entry->d_name, 0);
         }
     }
+}
+
+void MakeFolders(const std::string& folder, const std::string& operation) {
+    std::error_code error;
+    std::filesystem::create_directories(
+        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
+    if (error) throw FileError(operation, folder, error.message());
 }
 
 }  // namespace nimbrel

@@ -1,8 +1,5 @@
-#include <filesystem>
-#include <system_error>
-
+#include "host/file_system.h"
 #include "host/virtual_store.h"
-#include "theme/file_error.h"
 
 namespace nimbrel {
 
@@ -13,10 +10,7 @@ bool HostStoreFolderOps::CreatingFilesDenied(const std::string&) const {
 
 void HostStoreFolderOps::MakeFolders(const std::string& folder,
                                      const std::string& operation) const {
-    std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
-    if (error) throw FileError(operation, folder, error.message());
+    nimbrel::MakeFolders(folder, operation);
 }
 
 ThemePlace PlaceTheme(const std::string& target) {
