@@ -34,12 +34,21 @@ std::uint8_t* EncodeRunStart(const BlockBuilder& blocks, GenerationState& state,
     return out;
 }
 
-int DrawnWindDirection(const MapSet& maps, const ThemeSettings& settings, std::uint64_t seed) {
+namespace {
+
+// The wind direction the run of `seed` draws, after the blocks before it.
+int WindDrawnBy(const BlockBuilder& blocks, const ThemeSettings& settings, std::uint64_t seed) {
     SeededRandom random(seed);
     GenerationState state = BeginGeneration(settings, random);
     std::array<std::uint8_t, kMaxWeatherBlockSize + kGridHeaderSize> start;
-    EncodeRunStart(BlockBuilder(maps, settings), state, random, start.data());
+    EncodeRunStart(blocks, state, random, start.data());
     return state.wind_direction;
+}
+
+}  // namespace
+
+int DrawnWindDirection(const MapSet& maps, const ThemeSettings& settings, std::uint64_t seed) {
+    return WindDrawnBy(BlockBuilder(maps, settings), settings, seed);
 }
 
 std::uint64_t SeedForWindDirection(const MapSet& maps, const ThemeSettings& settings,
@@ -47,13 +56,9 @@ std::uint64_t SeedForWindDirection(const MapSet& maps, const ThemeSettings& sett
     // A direction of 360, as reports give north, is the model's 0; none outside 0..359 is drawn.
     direction = (direction % 360 + 360) % 360;
     const BlockBuilder blocks(maps, settings);
-    std::array<std::uint8_t, kMaxWeatherBlockSize + kGridHeaderSize> start;
-    for (std::uint64_t seed = from;; ++seed) {
-        SeededRandom random(seed);
-        GenerationState state = BeginGeneration(settings, random);
-        EncodeRunStart(blocks, state, random, start.data());
-        if (state.wind_direction == direction) return seed;
-    }
+    std::uint64_t seed = from;
+    while (WindDrawnBy(blocks, settings, seed) != direction) ++seed;
+    return seed;
 }
 
 void WriteThemeFile(const MapSet& maps, const ThemeSettings& settings,
