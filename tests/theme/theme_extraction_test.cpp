@@ -192,7 +192,22 @@ Bytes HandWorkedTheme(const std::function<void(int cell, WeatherBlock& block)>& 
     stratus.push_back(cloud(CLOUDS_STRATUS, 500, 1977, 6));
     stratus.push_back(cloud(CLOUDS_STRATUS, 2177, 3349, 7));
     stratus.push_back(cirrus);
-    const CloudLayers* kinds[] = {&cumulus, &storm, &stratus};
+    // Cumulus of a factor of 25 (levels up to 50 count as 50: 50 * 0.5), top
+    // 3500 + 6500 * 25 / 256 = 4134.77, at a temperature of 20 + 12.8 = 32.8: height level 0.
+    CloudLayers low;
+    low.push_back(cloud(CLOUDS_CUMULUS, 3000, 4135, 4));
+    low.push_back(cirrus);
+    // Cumulus of a factor of 61 (122 * 0.5; 121 gives 60.5, the even 60), top
+    // 3500 + 6500 * 61 / 256 = 5048.83, at 20 + 6 * 0.1 = 20.6: height level 122.
+    CloudLayers middle;
+    middle.push_back(cloud(CLOUDS_CUMULUS, 3000, 5049, 4));
+    middle.push_back(cirrus);
+    const CloudLayers* kinds[] = {&cumulus, &storm, &stratus, &low, &middle};
+    const double temperatures[] = {13, 13, 13, 33, 21};
+    // Visibility levels 64, 200 and 28: 60000 - level * 195.3125 = 47500, 20937.5 (the even
+    // 20938) and 54531.25; pressures 1025 + (128 - level) * 0.38 = 1049.32, 997.64 and 1063.
+    const double visibilities[] = {47500, 20938, 54531};
+    const double pressures[] = {1049, 998, 1063};
 
     const auto block = [](const CloudLayers& clouds, double visibility, double temperature,
                           double pressure) {
@@ -214,8 +229,9 @@ Bytes HandWorkedTheme(const std::function<void(int cell, WeatherBlock& block)>& 
     WriteGridHeader(theme);
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
-            WriteWeatherBlock(theme, changed(y * 64 + x, block(*kinds[x % 3], y % 2 ? 20938 : 47500,
-                                                               13, y % 2 ? 998 : 1049)));
+            WriteWeatherBlock(theme,
+                              changed(y * 64 + x, block(*kinds[x % 5], visibilities[y % 3],
+                                                        temperatures[x % 5], pressures[y % 3])));
         }
     }
     return theme;
@@ -238,13 +254,17 @@ TEST(ExtractTheme, AThemeOfHandWorkedValuesGivesItsLevelsAndSettings) {
     // of always. No rain anywhere.
     EXPECT_EQ(s.thunderstorm_probability, 9);
     EXPECT_EQ(s.precipitation_probability, 0);
-    const int clouds_grey[] = {156, 66, 49};
+    const int clouds_grey[] = {156, 66, 49, 156, 156};
+    // The lowest level of factor 100 and temperature 13 is 199 (198 gives 99).
+    const int height_level[] = {199, 199, 199, 0, 122};
+    const int visibility_level[] = {64, 200, 28};
     for (int y = 0; y < 64; y += 7) {
-        for (int x = 0; x < 64; x += 5) {
-            EXPECT_EQ(extracted.maps.clouds.At(x, y), Grey(clouds_grey[x % 3])) << x << "," << y;
-            // The lowest level of factor 100 and temperature 13 (198 gives 99).
-            EXPECT_EQ(extracted.maps.cloud_height.At(x, y), Grey(199)) << x << "," << y;
-            EXPECT_EQ(extracted.maps.visibility.At(x, y), Grey(y % 2 ? 200 : 64)) << x << "," << y;
+        for (int x = 0; x < 64; x += 3) {
+            EXPECT_EQ(extracted.maps.clouds.At(x, y), Grey(clouds_grey[x % 5])) << x << "," << y;
+            EXPECT_EQ(extracted.maps.cloud_height.At(x, y), Grey(height_level[x % 5]))
+                << x << "," << y;
+            EXPECT_EQ(extracted.maps.visibility.At(x, y), Grey(visibility_level[y % 3]))
+                << x << "," << y;
         }
     }
 }
