@@ -181,9 +181,10 @@ TEST(DrawnThumbnail, IsABmpOfTheTemplatesSizeUpToTheLargest) {
         for (int x = 0; x < kGridSize; ++x) clear.cells.push_back({x, y, {}});
     }
     const auto template_of = [](int width, int height) {
-        return test::BmpBytes({.width = width, .height = height},
-                              [](int, int) { return qRgb(0, 0, 0); })
-            .toStdString();
+        test::BmpLayout layout;
+        layout.width = width;
+        layout.height = height;
+        return test::BmpBytes(layout, [](int, int) { return qRgb(0, 0, 0); }).toStdString();
     };
     struct Case {
         int width;

@@ -242,7 +242,9 @@ TEST_F(ThemePreviewTest, OpensOnTheScreen) {
     const QRect placed = preview->frameGeometry();
     EXPECT_TRUE(screen.contains(placed.topLeft()));
     // A screen narrower than the preview (the test screen at 150 % and 200 %) shows its left part.
-    if (placed.width() <= screen.width()) EXPECT_LE(placed.right(), screen.right());
+    if (placed.width() <= screen.width()) {
+        EXPECT_LE(placed.right(), screen.right());
+    }
 }
 
 // "Preview" has a place of its own: it covers no other control of the main window.
