@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer's round trip under Wine, as a pilot meets it: installed silently (/S) into
 # Program Files\Nimbrel with its Start-menu shortcut and its entry in "Apps & features" (the
-# Uninstall key), the installed nimbrel-cli.exe making a theme, then uninstalled silently, leaving
-# nothing of its own behind.
+# Uninstall key), the installed nimbrel-cli.exe making a theme and today's weather, then
+# uninstalled silently, leaving nothing of its own behind.
 #   tools/check-windows-installer.sh SETUP.exe      (WINEPREFIX: a prefix of its own)
 set -euo pipefail
 source "$(dirname "$0")/script-helpers.sh"
@@ -69,6 +69,15 @@ for f in installed.wtb installed.wt installed.bmp; do
     [[ -s $work/themes/$f ]] || fail "the theme's $f is missing"
 done
 run "$folder/nimbrel-cli.exe" inspect "$theme" >/dev/null || fail "the theme does not read back"
+# Real weather finds the installed stations' table.
+printf '%s\r\n' 'EDDF 131250Z 24012G25KT 9999 -SHRA FEW015 SCT030CB 08/04 Q1012' \
+    'EDDM 131250Z 25015KT CAVOK 05/M02 Q1015' >"$work/reports.txt"
+(cd "$work" && run "$folder/nimbrel-cli.exe" weather --around EDDF --reports reports.txt \
+    --out-dir area >"$work/out") ||
+    fail "the installed nimbrel-cli.exe made no weather: $(cat "$work/out")"
+for f in clouds.png height.png visibility.png nb.ini weather.txt; do
+    [[ -s $work/area/$f ]] || fail "weather wrote no $f"
+done
 
 echo "--- uninstalling silently"
 run "$folder/Uninstall.exe" /S || fail "the uninstaller failed"
