@@ -11,11 +11,13 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/inputs_folder.h"
 #include "app/theme_start.h"
 #include "command_line.h"
 #include "commands.h"
+#include "fetch/reports_answer.h"
 #include "host/file_system.h"
 #include "theme/file_error.h"
 #include "theme/random_source.h"
@@ -57,7 +59,8 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
                         "and east positive (50.03,8.57)."),
          QStringLiteral("PLACE")},
         {QStringLiteral("reports"),
-         QStringLiteral("The METAR reports: a file, or - for standard input."),
+         QStringLiteral("The METAR reports: a file of reports one a line, or the weather "
+                        "service's answer as saved (reports.json); - for standard input."),
          QStringLiteral("FILE")},
         {QStringLiteral("out-dir"),
          QStringLiteral("Write the maps, the settings file and weather.txt into DIR (made when "
@@ -128,6 +131,17 @@ std::string ReportsName(const std::string& source) {
     return source == "-" ? std::string("standard input") : ShownPath(source);
 }
 
+// The reports and the stations placed with them: a saved answer of the weather service (a JSON
+// array) brings its own positions; report text has only the stations' table.
+fetch::ReportsAnswer ReadReportSet(const std::string& source) {
+    const std::string bytes = ReadReports(source);
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && bytes[first] == '[') {
+        return fetch::ReadReportsAnswer(bytes, ReportsName(source));
+    }
+    return {weather::ReadMetarText(bytes), {}};
+}
+
 }  // namespace
 
 int RunWeather(const QStringList& arguments) {
@@ -142,10 +156,11 @@ int RunWeather(const QStringList& arguments) {
         throw std::runtime_error("unknown place \"" + request->around + "\": no station of " +
                                  ShownPath(table_path) + " has that code, and it is no LAT,LON");
     }
+    fetch::ReportsAnswer reports = ReadReportSet(request->reports);
     weather::AreaWeather area;
     try {
-        area = weather::MakeAreaWeather(
-            *centre, weather::ReadMetarText(ReadReports(request->reports)), stations);
+        area =
+            weather::MakeAreaWeather(*centre, std::move(reports.set), stations, reports.stations);
     } catch (const weather::NoUsableReport& error) {
         throw std::runtime_error("no usable report in " + ReportsName(request->reports) +
                                  " around " + request->around + ": " + error.what());

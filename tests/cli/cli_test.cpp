@@ -1560,6 +1560,60 @@ INSTANTIATE_TEST_SUITE_P(Areas, WeatherCommand, ::testing::ValuesIn(kWeatherArea
                              return name;
                          });
 
+// The weather service's answer as saved (reports.json): the Europe area's reports with the
+// table's positions, and a station no table lists that the answer places itself.
+const char* const kEuropeAnswer = R"(
+[{"icaoId":"EDDF","obsTime":1797166200,"lat":50.05,"lon":8.6,"name":"Frankfurt",
+  "rawOb":"EDDF 131250Z 24012G25KT 9999 -SHRA FEW015 SCT030CB 08/04 Q1012 TEMPO 4000 TSRA"},
+ {"icaoId":"EDDS","obsTime":1797166200,"lat":48.68334,"lon":9.21667,"name":"Stuttgart",
+  "rawOb":"EDDS 131250Z 23008KT 6000 -RA BKN012 OVC025 07/05 Q1013 NOSIG"},
+ {"icaoId":"EDDM","obsTime":1797166200,"lat":48.35,"lon":11.78334,"name":"Munich",
+  "rawOb":"EDDM 131250Z 25015KT CAVOK 05/M02 Q1015 NOSIG"},
+ {"icaoId":"ETAR","obsTime":1797166500,"lat":49.43333,"lon":7.6,"name":"Ramstein",
+  "rawOb":"ETAR 131255Z 22010KT 0800 FG VV002 03/03 Q1011"},
+ {"icaoId":"EDFH","obsTime":1797166200,"lat":49.95,"lon":7.26667,"name":"Hahn",
+  "rawOb":"EDFH 131250Z 24010KT 9999 BKN040TCU 06/02 Q1012"},
+ {"icaoId":"EDDL","obsTime":1797164400,"lat":51.3,"lon":6.76667,"name":"Duesseldorf",
+  "rawOb":"EDDL 131220Z 27014KT 9999 SCT045 07/01 Q1010"}]
+)";
+
+const char* const kUnlistedStationAnswer = R"([
+ {"icaoId":"EDDF","obsTime":1797166200,"lat":50.05,"lon":8.6,"name":"Frankfurt",
+  "rawOb":"EDDF 131250Z 24012KT 9999 FEW015 08/04 Q1012"},
+ {"icaoId":"XQZT","obsTime":1797165000,"lat":50.2,"lon":8.9,"name":"Nowhere Field",
+  "rawOb":"XQZT 131230Z 23008KT 0800 FG VV002 07/05 Q1013"}])";
+
+TEST_F(CliTest, WeatherTakesTheServicesSavedAnswerAsItTakesReportText) {
+    const auto make = [&](const QString& name, const char* reports) {
+        const QString file = Out(name);
+        WriteAll(file, reports);
+        const QString folder = Out(name + QStringLiteral(".area"));
+        const Result made =
+            RunCli({QStringLiteral("weather"), QStringLiteral("--around"), QStringLiteral("EDDF"),
+                    QStringLiteral("--reports"), file, QStringLiteral("--out-dir"), folder,
+                    QStringLiteral("--seed"), QStringLiteral("20")});
+        EXPECT_EQ(made.exit_code, 0) << Describe(made);
+        return folder;
+    };
+    const QString from_text = make(QStringLiteral("reports.txt"), kWeatherAreas[0].reports);
+    const QString from_answer = make(QStringLiteral("reports.json"), kEuropeAnswer);
+    for (const char* file : {"clouds.png", "height.png", "visibility.png", "nb.ini"}) {
+        const QByteArray text_made = ReadAll(Path(from_text, QLatin1String(file)));
+        EXPECT_FALSE(text_made.isEmpty()) << file;
+        EXPECT_EQ(ReadAll(Path(from_answer, QLatin1String(file))), text_made) << file;
+    }
+
+    // XQZT, 27 km north-east of Frankfurt in no table, reports fog: the answer's position puts
+    // it on the map.
+    const QString unlisted = make(QStringLiteral("unlisted.json"), kUnlistedStationAnswer);
+    const QString report =
+        QString::fromUtf8(ReadAll(Path(unlisted, QStringLiteral("weather.txt"))));
+    EXPECT_TRUE(report.contains(QStringLiteral("\nXQZT 13 12:30, 27 km, 052 deg")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Nowhere Field"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QStringLiteral("Left out"))) << report.toStdString();
+}
+
 TEST_F(CliTest, WeatherRefusesAnUnknownPlaceAndReportsItCannotUseWritingNothing) {
     const QString reports = Out(QStringLiteral("reports.txt"));
     WriteAll(reports, "ZZZZ 131250Z 24012KT 9999 FEW015 08/04 Q1012\nnot a report\n");
