@@ -24,14 +24,6 @@ std::string Utf8(const QString& text) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-bool IsStationCode(const std::string& code) {
-    if (code.size() != 4) return false;
-    for (const char c : code) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    }
-    return true;
-}
-
 // The object's station, when it places one; nothing for a position or code it cannot take.
 std::optional<weather::Station> StationOf(const QJsonObject& object, const std::string& code) {
     const double latitude = object.value(QLatin1String("lat")).toDouble();
@@ -40,7 +32,7 @@ std::optional<weather::Station> StationOf(const QJsonObject& object, const std::
         longitude < -180 || longitude > 180) {
         return std::nullopt;
     }
-    if (!IsStationCode(Utf8(object.value(QLatin1String("icaoId")).toString().toUpper()))) {
+    if (!weather::IsStationCode(Utf8(object.value(QLatin1String("icaoId")).toString().toUpper()))) {
         return std::nullopt;
     }
     return weather::Station{code, latitude, longitude,

@@ -105,8 +105,7 @@ LineResult ParseLine(std::string_view line) {
 
     Station station;
     station.code = fields[0];
-    if (station.code.size() != kCodeLength ||
-        !std::ranges::all_of(station.code, [](char c) { return IsCodeCharacter(UpperAscii(c)); })) {
+    if (!IsStationCode(station.code)) {
         return {std::nullopt, "the code is not four letters or digits"};
     }
     std::ranges::transform(station.code, station.code.begin(), UpperAscii);
@@ -157,6 +156,11 @@ StationTable StationTable::Parse(std::string_view text, const std::string& path)
     }
     std::ranges::sort(table.stations_, {}, &Station::code);
     return table;
+}
+
+bool IsStationCode(std::string_view code) {
+    return code.size() == kCodeLength &&
+           std::ranges::all_of(code, [](char c) { return IsCodeCharacter(UpperAscii(c)); });
 }
 
 const Station* StationTable::Find(std::string_view code) const {

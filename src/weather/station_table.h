@@ -47,6 +47,9 @@ class StationTableError : public FileError {
     std::size_t line_;
 };
 
+// A station's code as reports and the table write it: four letters or digits, any letter case.
+bool IsStationCode(std::string_view code);
+
 class StationTable {
   public:
     StationTable() = default;
