@@ -131,17 +131,6 @@ std::string ReportsName(const std::string& source) {
     return source == "-" ? std::string("standard input") : ShownPath(source);
 }
 
-// The reports and the stations placed with them: a saved answer of the weather service (a JSON
-// array) brings its own positions; report text has only the stations' table.
-fetch::ReportsAnswer ReadReportSet(const std::string& source) {
-    const std::string bytes = ReadReports(source);
-    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && bytes[first] == '[') {
-        return fetch::ReadReportsAnswer(bytes, ReportsName(source));
-    }
-    return {weather::ReadMetarText(bytes), {}};
-}
-
 }  // namespace
 
 int RunWeather(const QStringList& arguments) {
@@ -156,7 +145,8 @@ int RunWeather(const QStringList& arguments) {
         throw std::runtime_error("unknown place \"" + request->around + "\": no station of " +
                                  ShownPath(table_path) + " has that code, and it is no LAT,LON");
     }
-    fetch::ReportsAnswer reports = ReadReportSet(request->reports);
+    fetch::ReportsAnswer reports =
+        fetch::ReadAnyReports(ReadReports(request->reports), ReportsName(request->reports));
     weather::AreaWeather area;
     try {
         area =

@@ -118,4 +118,12 @@ ReportsAnswer ReadReportsAnswer(std::string_view json, const std::string& source
     return answer;
 }
 
+ReportsAnswer ReadAnyReports(std::string_view bytes, const std::string& source_name) {
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && bytes[first] == '[') {
+        return ReadReportsAnswer(bytes, source_name);
+    }
+    return {weather::ReadMetarText(bytes), {}};
+}
+
 }  // namespace nimbrel::fetch

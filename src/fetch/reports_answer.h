@@ -28,4 +28,8 @@ struct ReportsAnswer {
 // offset of the fault. Anything else gives what could be read of it.
 ReportsAnswer ReadReportsAnswer(std::string_view json, const std::string& source_name);
 
+// Reads reports as a pilot may have them: the service's answer (a JSON array, known by its first
+// character) with its positions, or METAR text, one report a line, placed by the stations' table.
+ReportsAnswer ReadAnyReports(std::string_view bytes, const std::string& source_name);
+
 }  // namespace nimbrel::fetch

@@ -90,6 +90,18 @@ struct RunSetup {
     std::function<void()> in_child;  // runs in the child before the program starts
 };
 
+// Under Wine a busy machine now and then fails to create a process at all: the program never
+// ran, so starting it again tests the same thing. Any other fault is the program's.
+void Start(QProcess& process) {
+    for (int attempt = 1;; ++attempt) {
+        process.start();
+        if (process.waitForStarted(60000) || process.error() != QProcess::FailedToStart ||
+            attempt == 3) {
+            return;
+        }
+    }
+}
+
 Result RunCli(const QStringList& arguments, const RunSetup& setup = {}) {
     QProcess process;
     process.setProgram(setup.program);
@@ -104,14 +116,15 @@ Result RunCli(const QStringList& arguments, const RunSetup& setup = {}) {
 #ifndef _WIN32
     if (setup.in_child) process.setChildProcessModifier(setup.in_child);
 #endif
-    process.start();
+    Start(process);
     Result result;
     // A generous bound, only so that a hanging program fails the test instead of the whole run.
     if (!process.waitForFinished(300000)) {
+        const QString why = process.errorString();
         process.kill();
         process.waitForFinished();
-        ADD_FAILURE() << "nimbrel-cli did not end: "
-                      << arguments.join(QLatin1Char(' ')).toStdString();
+        ADD_FAILURE() << "nimbrel-cli did not end (" << why.toStdString()
+                      << "): " << arguments.join(QLatin1Char(' ')).toStdString();
     }
     result.crashed = process.exitStatus() != QProcess::NormalExit;
     result.exit_code = process.exitCode();
@@ -768,8 +781,10 @@ TEST_F(CliTest, RenderDrawsTheThemeAndRefusesADamagedOne) {
     }
 
     QProcess to_stdout;
-    to_stdout.start(kCli, {QStringLiteral("render"), theme, QStringLiteral("--out"),
-                           QStringLiteral("-"), QStringLiteral("--size"), QStringLiteral("9")});
+    to_stdout.setProgram(kCli);
+    to_stdout.setArguments({QStringLiteral("render"), theme, QStringLiteral("--out"),
+                            QStringLiteral("-"), QStringLiteral("--size"), QStringLiteral("9")});
+    Start(to_stdout);
     ASSERT_TRUE(to_stdout.waitForFinished(60000));
     EXPECT_EQ(to_stdout.exitCode(), 0);
     const QImage piped = QImage::fromData(to_stdout.readAllStandardOutput(), "PNG");
