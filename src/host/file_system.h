@@ -76,6 +76,12 @@ void RequireOrdinaryFile(const std::string& path, const std::string& operation);
 bool CreatingFilesDenied(const std::string& folder);
 #endif
 
+// Renames the file (or link) `from` to `to`, never over an existing file: a file at `to` makes it
+// fail ("File exists") and both stay as they were. Throws FileError with `operation`, `from` and
+// the system's reason.
+void RenameWithoutReplacing(const std::string& from, const std::string& to,
+                            const std::string& operation);
+
 // Makes `folder` and the folders above it that are missing. Throws FileError with `operation`,
 // the folder that could not be made and the system's reason.
 void MakeFolders(const std::string& folder, const std::string& operation);

@@ -271,6 +271,14 @@ void SweepLeftovers(const std::string& folder) {
     }
 }
 
+void RenameWithoutReplacing(const std::string& from, const std::string& to,
+                            const std::string& operation) {
+    if (!Move(SystemPath(from, operation), SystemPath(to, operation), Replace::Refused)) {
+        Fail(operation, from, errno);
+    }
+    SyncFolder(FolderOf(to));
+}
+
 void MakeFolders(const std::string& folder, const std::string& operation) {
     std::error_code error;
     std::filesystem::create_directories(

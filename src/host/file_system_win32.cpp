@@ -209,6 +209,16 @@ bool CreatingFilesDenied(const std::string& folder) {
     return !probe.valid() && GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+void RenameWithoutReplacing(const std::string& from, const std::string& to,
+                            const std::string& operation) {
+    const std::wstring source = SystemPath(from, operation);
+    const std::wstring destination = SystemPath(to, operation);
+    // Without REPLACE_EXISTING a file at `to` makes the move fail and stays as it was.
+    if (!MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        Fail(operation, from);
+    }
+}
+
 void MakeFolders(const std::string& folder, const std::string& operation) {
     const std::wstring wide = SystemPath(folder, operation);
     if (CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return;

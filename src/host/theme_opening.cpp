@@ -80,6 +80,11 @@ DescriptorTexts ReadDescriptorTexts(std::string_view bytes) {
     return texts;
 }
 
+DescriptorTexts ReadDescriptorFile(const std::string& descriptor_path) {
+    return ReadDescriptorTexts(
+        ReadFileBytes(descriptor_path, "cannot read theme descriptor", kMaxDescriptorSize));
+}
+
 ExtractedTheme ExtractThemeFile(const std::string& theme_path, std::optional<std::uint64_t> seed) {
     // No theme is larger than kMaxThemeFileSize; one byte more shows the reader that a longer file
     // does not end where a theme ends, and a huge file is never read whole.
@@ -95,8 +100,7 @@ ExtractedTheme ExtractThemeFile(const std::string& theme_path, std::optional<std
     theme.settings.file_name = ThemeNameOf(theme_path);
     const std::string descriptor_path = DescriptorPathOf(theme_path);
     if (FileExists(descriptor_path)) {
-        const DescriptorTexts texts = ReadDescriptorTexts(
-            ReadFileBytes(descriptor_path, "cannot read theme descriptor", kMaxDescriptorSize));
+        const DescriptorTexts texts = ReadDescriptorFile(descriptor_path);
         theme.settings.title = texts.title;
         theme.settings.description = texts.description;
     }

@@ -46,6 +46,11 @@ struct DescriptorTexts {
 };
 DescriptorTexts ReadDescriptorTexts(std::string_view bytes);
 
+// The texts of the descriptor file at `descriptor_path` (read no further than a descriptor's
+// largest sensible size). Throws FileError ("cannot read theme descriptor", the path and the
+// system's reason).
+DescriptorTexts ReadDescriptorFile(const std::string& descriptor_path);
+
 // Opens the theme at `theme_path` (UTF-8) for editing: reads it (at most the largest theme's
 // size and one byte more), finds the maps and settings that make it (ExtractTheme: the seed is
 // that of the run that made it, when known), and fills in the settings' file_name (ThemeNameOf)

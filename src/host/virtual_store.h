@@ -68,6 +68,11 @@ ThemePlace PlaceTheme(const std::string& target,
                       const std::string& local_app_data,
                       const StoreFolderOps& ops = HostStoreFolderOps());
 
+// The VirtualStore copy of the folder `folder` where it lies in Program Files (the system's known
+// folders): the folder whose files the simulator shows in place of those in `folder`. Nothing
+// elsewhere, and on other systems.
+std::optional<std::string> VirtualStoreFolderOf(const std::string& folder);
+
 // True when a theme of that name is in either place: the simulator shows the copy's file in place
 // of the real one, so replacing either one replaces what the pilot sees.
 bool ThemeExists(const ThemePlace& place);

@@ -17,4 +17,8 @@ ThemePlace PlaceTheme(const std::string& target) {
     return {target, {}, false};
 }
 
+std::optional<std::string> VirtualStoreFolderOf(const std::string&) {
+    return std::nullopt;
+}
+
 }  // namespace nimbrel

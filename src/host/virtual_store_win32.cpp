@@ -13,8 +13,10 @@ void HostStoreFolderOps::MakeFolders(const std::string& folder,
     nimbrel::MakeFolders(folder, operation);
 }
 
-ThemePlace PlaceTheme(const std::string& target) {
-    // %ProgramFiles%, %ProgramFiles(x86)% and %ProgramW6432%, as the system knows them.
+namespace {
+
+// %ProgramFiles%, %ProgramFiles(x86)% and %ProgramW6432%, as the system knows them.
+std::vector<std::string> ProgramFilesFolders() {
     std::vector<std::string> program_files;
     for (const KNOWNFOLDERID* id :
          {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86, &FOLDERID_ProgramFilesX64}) {
@@ -22,7 +24,21 @@ ThemePlace PlaceTheme(const std::string& target) {
             program_files.push_back(std::move(folder));
         }
     }
-    return PlaceTheme(target, program_files, KnownFolder(FOLDERID_LocalAppData));
+    return program_files;
+}
+
+}  // namespace
+
+ThemePlace PlaceTheme(const std::string& target) {
+    return PlaceTheme(target, ProgramFilesFolders(), KnownFolder(FOLDERID_LocalAppData));
+}
+
+std::optional<std::string> VirtualStoreFolderOf(const std::string& folder) {
+    // The copy of a file in the folder, less the file's name.
+    const std::optional<std::string> copy =
+        VirtualStorePath(folder + "\\x", ProgramFilesFolders(), KnownFolder(FOLDERID_LocalAppData));
+    if (!copy) return std::nullopt;
+    return copy->substr(0, copy->size() - 2);
 }
 
 }  // namespace nimbrel

@@ -217,5 +217,26 @@ TEST(ReadFileBytes, ReadsAllOrNamesTheFile) {
     }
 }
 
+TEST(RenameWithoutReplacing, RenamesButNeverOverAFile) {
+    ScratchFolder folder;
+    WriteBytes(folder.File("a.wt"), "a");
+    WriteBytes(folder.File("b.wt"), "b");
+    RenameWithoutReplacing(folder.File("a.wt"), folder.File("c.wt"), "cannot rename");
+    EXPECT_EQ(folder.Names(), (Names{"b.wt", "c.wt"}));
+    EXPECT_EQ(ReadBytes(folder.File("c.wt")), "a");
+    try {
+        RenameWithoutReplacing(folder.File("c.wt"), folder.File("b.wt"), "cannot rename");
+        ADD_FAILURE() << "renamed over a file";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.operation(), "cannot rename");
+        EXPECT_EQ(error.path(), folder.File("c.wt"));
+    }
+    EXPECT_EQ(ReadBytes(folder.File("b.wt")), "b");
+    EXPECT_EQ(ReadBytes(folder.File("c.wt")), "a");
+    EXPECT_THROW(RenameWithoutReplacing(folder.File("gone.wt"), folder.File("d.wt"), "x"),
+                 FileError);
+    EXPECT_EQ(folder.Names(), (Names{"b.wt", "c.wt"}));
+}
+
 }  // namespace
 }  // namespace nimbrel
