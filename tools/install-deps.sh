@@ -18,7 +18,9 @@ if [[ "${1:-}" == "--test" ]]; then
                ninja-build zip librsvg2-bin icoutils openbox xdotool wmctrl x11-utils
                # The packages: manual pages made from the programs' help, the Windows
                # installer, and the checks a distributor runs on the .deb.
-               help2man nsis lintian appstream man-db)
+               help2man nsis lintian appstream man-db
+               # The fetch tests' stand-in of the weather service (http.server with ssl).
+               python3)
 fi
 
 missing=()
