@@ -33,6 +33,9 @@ int RunInspect(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
 int RunExtract(const QStringList& arguments);
 int RunWeather(const QStringList& arguments);
+int RunList(const QStringList& arguments);
+int RunRename(const QStringList& arguments);
+int RunDelete(const QStringList& arguments);
 
 // Writes `text` to standard output and makes sure it got there.
 void PrintToStdout(const std::string& text);

@@ -27,6 +27,9 @@ constexpr const char* kProgramHelp =
     "  render    Draw a theme file as a picture.\n"
     "  extract   Open a theme again: its maps and settings as files generate takes.\n"
     "  weather   Make METAR reports around a place into maps and settings, or a theme.\n"
+    "  list      List the themes where --name puts them, as the window's \"Themes\" does.\n"
+    "  rename    Rename a theme: its three files together.\n"
+    "  delete    Move a theme to the trash, or delete it for good.\n"
     "\n"
     "Options:\n"
     "  -h, --help     Show this help and exit.\n"
@@ -50,6 +53,9 @@ int RunCommand(const QString& command, const QStringList& arguments) {
     if (command == QLatin1String("render")) return RunRender(arguments);
     if (command == QLatin1String("extract")) return RunExtract(arguments);
     if (command == QLatin1String("weather")) return RunWeather(arguments);
+    if (command == QLatin1String("list")) return RunList(arguments);
+    if (command == QLatin1String("rename")) return RunRename(arguments);
+    if (command == QLatin1String("delete")) return RunDelete(arguments);
     throw UsageError("unknown command \"" + command.toStdString() + "\"");
 }
 

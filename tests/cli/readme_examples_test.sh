@@ -20,7 +20,7 @@ done
 
 work=$(mktemp -d /tmp/nimbrel-readme.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/build/bin" "$work/home" "$work/viewer"
+mkdir -p "$work/build/bin" "$work/home/.local/share" "$work/viewer"
 # ImageMagick's display, which a test has no screen for: it keeps what it was given.
 cat >"$work/viewer/display" <<VIEWER
 #!/usr/bin/env bash
@@ -61,4 +61,10 @@ for f in frankfurt-today.wtb frankfurt-today.wt frankfurt-today.bmp; do
     [[ -s build/bin/$f ]] || fail "weather did not write $f"
 done
 [[ -s home/here.wtb ]] || fail "weather did not write ~/here.wtb"
+grep -q '"name": "calm"' build/bin/themes.json || fail "list --json did not list calm"
+grep -q 'storm is taken' "$work/out" || fail "rename replaced the existing theme"
+for f in "Calm morning.wtb" "Calm morning.wt" "Calm morning.bmp"; do
+    [[ -s home/.local/share/Trash/files/$f ]] || fail "delete did not move $f to the trash"
+    [[ ! -e build/bin/$f && ! -e build/bin/calm.${f##*.} ]] || fail "delete left $f behind"
+done
 echo "PASS"
