@@ -1,6 +1,7 @@
 # What the Windows programs get besides their code: the program's icon, made from nimbrel.svg at
 # build time, and a version resource with the project's version. (A static Qt links the default
-# plugins, the windows platform and the Windows style, into each program on its own.)
+# plugins, the windows platform, the Windows style and, with Qt Network, the Schannel TLS back end,
+# into each program on its own.)
 enable_language(RC)
 find_program(NIMBREL_RSVG_CONVERT rsvg-convert)
 find_program(NIMBREL_ICOTOOL icotool)

@@ -2,7 +2,7 @@
 # Builds a static Qt for 64-bit Windows (MinGW-w64) from Debian's own qt6-base source, once, into
 # a cache folder; the Windows build of Nimbrel links it in.
 #   tools/build-qt-windows.sh [PREFIX]
-# PREFIX defaults to $NIMBREL_QT_WINDOWS or ~/.cache/nimbrel/qt-VERSION-mingw-w64-static, the
+# PREFIX defaults to $NIMBREL_QT_WINDOWS or ~/.cache/nimbrel/qt-VERSION-mingw-w64-static-tls, the
 # version and the folder as tools/versions.sh names them. A stamp
 # file, written last, marks a complete install: with it in place (and the same recipe) the script
 # does nothing. The source and the build live beside PREFIX in PREFIX.work/ until the install is
@@ -25,15 +25,17 @@ jobs=${NIMBREL_QT_JOBS:-$(nproc)}
 host_prefix=/usr
 host_cmake_dir=$(dirname "$(dirname "$(find /usr/lib -path '*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake' -print -quit 2>/dev/null || true)")")
 
-# Only what Nimbrel uses: Core, Gui, Widgets, Test, the windows and offscreen platforms, the
-# Windows style. BMP is built into Qt Gui; the other picture formats are left out.
+# Only what Nimbrel uses: Core, Gui, Widgets, Test, Network, the windows and offscreen platforms,
+# the Windows style. BMP is built into Qt Gui; the other picture formats are left out. HTTPS goes
+# through Schannel, the TLS of Windows itself with its certificate store, so the programs need no
+# OpenSSL beside them.
 configure_options=(
     -prefix "$prefix" -xplatform win32-g++ -static -static-runtime -release
     # Direct2D stays: without it Qt Gui leaves out the DirectWrite font database that the
     # windows platform still calls, and nimbrel.exe does not link.
     -no-opengl -no-feature-vulkan
     -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz -no-libjpeg -no-gif -no-ico
-    -no-feature-network -no-feature-sql -no-dbus -no-feature-printsupport
+    -schannel -no-openssl -no-feature-sql -no-dbus -no-feature-printsupport
     -no-feature-concurrent -no-feature-xml
     # Debian's +dfsg tarball has no src/3rdparty/wintab, which tablet input needs.
     -no-feature-tabletevent

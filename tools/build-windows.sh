@@ -7,7 +7,7 @@
 # paths from BUILD_DIR/windows-setup.path and BUILD_DIR/windows-zip.path, written once each is made.
 #   tools/build-windows.sh [BUILD_DIR]      (default: build-win)
 # NIMBREL_QT_WINDOWS names the static Qt's folder (default as tools/versions.sh names it:
-# ~/.cache/nimbrel/qt-VERSION-mingw-w64-static).
+# ~/.cache/nimbrel/qt-VERSION-mingw-w64-static-tls).
 # Extra cmake options can come in NIMBREL_WINDOWS_CMAKE_OPTIONS.
 set -euo pipefail
 
