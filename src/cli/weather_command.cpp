@@ -4,7 +4,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QUrl>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -18,6 +20,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "fetch/reports_answer.h"
+#include "fetch/reports_fetch.h"
 #include "host/file_system.h"
 #include "theme/file_error.h"
 #include "theme/random_source.h"
@@ -31,12 +34,21 @@ namespace {
 
 const QString kCommand = QStringLiteral("weather");
 
-// The report of the area, written beside the maps.
+// The report of the area, written beside the maps, and the fetched answer, kept so that the
+// same theme can be made again without the service.
 constexpr const char* kWeatherReport = "weather.txt";
+constexpr const char* kFetchedAnswer = "reports.json";
+
+// A --timeout longer than this is surely a slip.
+constexpr int kLongestTimeoutSeconds = 3600;
 
 struct WeatherRequest {
     std::string around;
-    std::string reports;  // a file, or "-" for standard input
+    std::string reports;  // a file, or "-" for standard input; empty when fetched
+    bool fetch = false;
+    QString source;  // as given; empty for the environment's or the service's
+    std::chrono::seconds timeout = fetch::kDefaultFetchTimeout;
+    std::string ca_file;
     std::string out_dir;
     ThemeDestination destination;
     std::optional<std::uint64_t> seed;
@@ -45,12 +57,15 @@ struct WeatherRequest {
 std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Makes today's weather around a place into a theme: METAR reports (one a line, as cycle "
-        "files and weather sites give them) become the clouds, cloud-height and visibility maps "
-        "and the settings. The map is centred on the place, north up, 16 km a cell; each cell "
+        "Makes today's weather around a place into a theme: METAR reports (fetched from the "
+        "aviation weather service with --fetch, or read from a file: one a line, as cycle files "
+        "and weather sites give them, or the service's saved answer) become the clouds, "
+        "cloud-height and visibility maps and the settings. The map is centred on the place, north "
+        "up, 16 km a cell; each cell "
         "takes the weather of the nearest report. --out-dir writes the maps and settings as "
         "clouds.png, height.png, visibility.png and nb.ini, with weather.txt telling which "
-        "reports were used and which left out; --out and --name write the theme as generate "
+        "reports were used and which left out (and, with --fetch, the service's answer as "
+        "reports.json, which --reports reads again); --out and --name write the theme as generate "
         "does. The seed printed (\"seed: N\") makes the theme blow from the place's reported "
         "wind: 'generate --seed N' with the written files makes the same theme."));
     parser.addOptions({
@@ -62,9 +77,28 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
          QStringLiteral("The METAR reports: a file of reports one a line, or the weather "
                         "service's answer as saved (reports.json); - for standard input."),
          QStringLiteral("FILE")},
+        {QStringLiteral("fetch"),
+         QStringLiteral("Fetch the current reports of the whole map from the aviation weather "
+                        "service: one request, and one for each quarter of the map when more "
+                        "than 400 reports are there; over HTTPS with the system's certificates "
+                        "and proxy settings.")},
+        {QStringLiteral("source"),
+         QStringLiteral("With --fetch: ask URL, another address of the service's interface (a "
+                        "mirror), instead of $NIMBREL_WEATHER_SOURCE or "
+                        "https://aviationweather.gov/api/data/metar."),
+         QStringLiteral("URL")},
+        {QStringLiteral("timeout"),
+         QStringLiteral("With --fetch: give up when the reports have not come within SECONDS "
+                        "(default: 30)."),
+         QStringLiteral("SECONDS")},
+        {QStringLiteral("ca-file"),
+         QStringLiteral("With --fetch: also trust the certificate authorities in FILE (PEM), for "
+                        "a mirror with its own certificates."),
+         QStringLiteral("FILE")},
         {QStringLiteral("out-dir"),
-         QStringLiteral("Write the maps, the settings file and weather.txt into DIR (made when "
-                        "missing; files of these names there are replaced)."),
+         QStringLiteral("Write the maps, the settings file and weather.txt (with --fetch also "
+                        "reports.json) into DIR (made when missing; files of these names there "
+                        "are replaced)."),
          QStringLiteral("DIR")},
         {QStringLiteral("seed"),
          QStringLiteral("Search the seed from N upwards (default: from the clock)."),
@@ -72,11 +106,11 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
     });
     AddDestinationOptions(parser,
                           QStringLiteral("the place, and the time and count of the reports"));
-    if (!ParseCommandLine(
-            parser, kCommand,
-            QStringLiteral(
-                " --around PLACE --reports FILE (--out-dir DIR | --out FILE.wtb | --name NAME)"),
-            arguments)) {
+    if (!ParseCommandLine(parser, kCommand,
+                          QStringLiteral(" --around PLACE (--fetch | --reports FILE) (--out-dir "
+                                         "DIR | --out FILE.wtb | --name "
+                                         "NAME)"),
+                          arguments)) {
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty()) {
@@ -87,9 +121,41 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
     request.around = Utf8(parser.value(QStringLiteral("around")));
     if (request.around.empty()) throw UsageError("give the place with --around PLACE", kCommand);
     request.reports = Utf8(parser.value(QStringLiteral("reports")));
-    if (request.reports.empty()) {
-        throw UsageError("give the reports with --reports FILE (- for standard input)", kCommand);
+    request.fetch = parser.isSet(QStringLiteral("fetch"));
+    if (request.fetch && parser.isSet(QStringLiteral("reports"))) {
+        throw UsageError("give --fetch or --reports FILE, not both", kCommand);
     }
+    if (!request.fetch && request.reports.empty()) {
+        throw UsageError("give the reports with --fetch or --reports FILE (- for standard input)",
+                         kCommand);
+    }
+    for (const char* fetch_only : {"source", "timeout", "ca-file"}) {
+        if (!request.fetch && parser.isSet(QLatin1String(fetch_only))) {
+            throw UsageError(std::string("--") + fetch_only + " is for --fetch", kCommand);
+        }
+    }
+    request.source = parser.value(QStringLiteral("source"));
+    if (parser.isSet(QStringLiteral("source"))) {
+        const QUrl source(request.source, QUrl::StrictMode);
+        const QString scheme = source.scheme().toLower();
+        if (!source.isValid() || source.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+            throw UsageError(
+                "--source takes an http or https address, not \"" + Utf8(request.source) + "\"",
+                kCommand);
+        }
+    }
+    if (parser.isSet(QStringLiteral("timeout"))) {
+        const std::string text = Utf8(parser.value(QStringLiteral("timeout")));
+        const std::optional<int> seconds = ParseWholeNumber<int>(text);
+        if (!seconds || *seconds < 1 || *seconds > kLongestTimeoutSeconds) {
+            throw UsageError("--timeout takes whole seconds from 1 to " +
+                                 std::to_string(kLongestTimeoutSeconds) + ", not \"" + text + "\"",
+                             kCommand);
+        }
+        request.timeout = std::chrono::seconds(*seconds);
+    }
+    request.ca_file = Utf8(parser.value(QStringLiteral("ca-file")));
     request.out_dir = Utf8(parser.value(QStringLiteral("out-dir")));
     request.destination = ReadDestination(parser, kCommand);
     if (request.out_dir.empty() == !request.destination.given()) {
@@ -131,6 +197,20 @@ std::string ReportsName(const std::string& source) {
     return source == "-" ? std::string("standard input") : ShownPath(source);
 }
 
+fetch::FetchedReports FetchReports(const WeatherRequest& request, const weather::Place& centre) {
+    fetch::FetchRequest fetch_request;
+    fetch_request.source = fetch::WeatherSource(request.source);
+    fetch_request.centre = centre;
+    fetch_request.timeout = request.timeout;
+    if (!request.ca_file.empty()) {
+        const char* operation = "cannot read certificate authorities";
+        RequireOrdinaryFile(request.ca_file, operation);
+        fetch_request.extra_authorities =
+            fetch::ReadAuthorities(ReadFileBytes(request.ca_file, operation), request.ca_file);
+    }
+    return fetch::FetchReportsNow(fetch_request);
+}
+
 }  // namespace
 
 int RunWeather(const QStringList& arguments) {
@@ -145,15 +225,24 @@ int RunWeather(const QStringList& arguments) {
         throw std::runtime_error("unknown place \"" + request->around + "\": no station of " +
                                  ShownPath(table_path) + " has that code, and it is no LAT,LON");
     }
-    fetch::ReportsAnswer reports =
-        fetch::ReadAnyReports(ReadReports(request->reports), ReportsName(request->reports));
+    // What was fetched is read as a saved answer is, so both make the same theme.
+    fetch::FetchedReports fetched;
+    std::string reports_name;
+    if (request->fetch) {
+        fetched = FetchReports(*request, centre->position);
+        reports_name = fetch::WeatherSource(request->source).toDisplayString().toStdString();
+    } else {
+        reports_name = ReportsName(request->reports);
+        fetched.reports = fetch::ReadAnyReports(ReadReports(request->reports), reports_name);
+    }
+    fetch::ReportsAnswer& reports = fetched.reports;
     weather::AreaWeather area;
     try {
         area =
             weather::MakeAreaWeather(*centre, std::move(reports.set), stations, reports.stations);
     } catch (const weather::NoUsableReport& error) {
-        throw std::runtime_error("no usable report in " + ReportsName(request->reports) +
-                                 " around " + request->around + ": " + error.what());
+        throw std::runtime_error("no usable report in " + reports_name + " around " +
+                                 request->around + ": " + error.what());
     }
     const ThemeDestination& destination = request->destination;
     const std::uint64_t seed =
@@ -169,7 +258,15 @@ int RunWeather(const QStringList& arguments) {
         WriteNewFile(Utf8(folder.filePath(QLatin1String(kWeatherReport))),
                      weather::DescribeArea(area, seed), Replace::Allowed,
                      "cannot write weather report");
-        ReportFolderWritten(request->out_dir, InputsFolderFiles() + " " + kWeatherReport);
+        std::string written = InputsFolderFiles() + " " + kWeatherReport;
+        if (request->fetch) {
+            WriteNewFile(Utf8(folder.filePath(QLatin1String(kFetchedAnswer))),
+                         std::string_view(fetched.answer.constData(),
+                                          static_cast<std::size_t>(fetched.answer.size())),
+                         Replace::Allowed, "cannot write fetched reports");
+            written += std::string(" ") + kFetchedAnswer;
+        }
+        ReportFolderWritten(request->out_dir, written);
         return kExitSuccess;
     }
     SeededRandom random(seed);
