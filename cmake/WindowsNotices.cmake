@@ -11,13 +11,17 @@ set(nimbrel_common_licences /usr/share/common-licenses)
 set(nimbrel_mingw_copyright /usr/share/doc/mingw-w64-x86-64-dev/copyright)
 set(nimbrel_gcc_copyright /usr/share/doc/gcc-mingw-w64-base/copyright)
 
-# The libraries Qt bundles and links in here: name | folder under src/3rdparty | licence files.
+# What Qt bundles and links in here: name | folder of its qt_attribution.json in Qt's source |
+# licence files in that folder. (Qt Network's list of public suffixes, which its cookie jar
+# consults, comes with the lookup libpsl wrote for it.)
 set(nimbrel_qt_bundled
-    "zlib|zlib|LICENSE"
-    "libpng|libpng|LICENSE"
-    "PCRE2|pcre2|LICENCE,LICENCE-SLJIT"
-    "FreeType|freetype|LICENSE.txt,docs/FTL.TXT,ZLIB-LICENSE.txt,BDF-LICENSE.txt,PCF-LICENSE.txt"
-    "HarfBuzz|harfbuzz-ng|COPYING")
+    "zlib|src/3rdparty/zlib|LICENSE"
+    "libpng|src/3rdparty/libpng|LICENSE"
+    "PCRE2|src/3rdparty/pcre2|LICENCE,LICENCE-SLJIT"
+    "FreeType|src/3rdparty/freetype|LICENSE.txt,docs/FTL.TXT,ZLIB-LICENSE.txt,BDF-LICENSE.txt,PCF-LICENSE.txt"
+    "HarfBuzz|src/3rdparty/harfbuzz-ng|COPYING"
+    "The Public Suffix List|src/network/kernel|PSL-LICENSE.txt"
+    "libpsl's lookup of the list|src/3rdparty/libpsl|src/LICENSE.chromium")
 
 function(nimbrel_read_notice path out)
     if(NOT EXISTS ${path})
@@ -72,8 +76,8 @@ function(nimbrel_windows_notices folder)
 
     # The list of parts, and the licence texts in the same order.
     nimbrel_read_notice(${nimbrel_common_licences}/LGPL-3 lgpl)
-    set(parts "1. Qt ${qt_version}: Qt Core, Qt Gui, Qt Widgets, the windows platform and the
-   Windows style.
+    set(parts "1. Qt ${qt_version}: Qt Core, Qt Gui, Qt Widgets, Qt Network with its Schannel TLS
+   back end, the windows platform and the Windows style.
    Licence: LGPL-3.0-only (the GNU Lesser General Public License, version 3: its
    text is below; it adds to the GNU GPL's, which is in LICENSE.txt).
    Copyright (C) The Qt Company Ltd. and other contributors.
@@ -86,7 +90,7 @@ function(nimbrel_windows_notices folder)
         list(GET entry 1 dir)
         list(SUBLIST entry 2 -1 files)
         string(REPLACE "," ";" files "${files}")
-        nimbrel_read_notice(${nimbrel_qt_licences}/src/3rdparty/${dir}/qt_attribution.json json)
+        nimbrel_read_notice(${nimbrel_qt_licences}/${dir}/qt_attribution.json json)
         nimbrel_attribution("${json}" Version ", " version)
         nimbrel_attribution("${json}" LicenseId ", " licence)
         nimbrel_attribution("${json}" Copyright "\n" copyright)
@@ -97,7 +101,7 @@ function(nimbrel_windows_notices folder)
    ${copyright}
 ")
         foreach(file IN LISTS files)
-            nimbrel_read_notice(${nimbrel_qt_licences}/src/3rdparty/${dir}/${file} text)
+            nimbrel_read_notice(${nimbrel_qt_licences}/${dir}/${file} text)
             string(APPEND texts "\n\n${rule}\n${name} ${version}: ${file}\n${rule}\n\n${text}")
         endforeach()
     endforeach()

@@ -62,7 +62,9 @@ licence_files=(LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt debian/copyr
                src/3rdparty/freetype/LICENSE.txt src/3rdparty/freetype/docs/FTL.TXT
                src/3rdparty/freetype/ZLIB-LICENSE.txt src/3rdparty/freetype/BDF-LICENSE.txt
                src/3rdparty/freetype/PCF-LICENSE.txt src/3rdparty/freetype/qt_attribution.json
-               src/3rdparty/harfbuzz-ng/COPYING src/3rdparty/harfbuzz-ng/qt_attribution.json)
+               src/3rdparty/harfbuzz-ng/COPYING src/3rdparty/harfbuzz-ng/qt_attribution.json
+               src/network/kernel/PSL-LICENSE.txt src/network/kernel/qt_attribution.json
+               src/3rdparty/libpsl/src/LICENSE.chromium src/3rdparty/libpsl/qt_attribution.json)
 keep_licences() {
     local source=$work/source/qtbase file dsc
     rm -rf "$licences"
@@ -138,9 +140,18 @@ configure_qt() {
     touch "$work/configure.done"
 }
 
+# Whether the install keeps every licence file of the list, and where its source came from.
+licences_kept() {
+    local file
+    [[ -f $licences/SOURCE ]] || return 1
+    for file in "${licence_files[@]}"; do
+        [[ -f $licences/$file ]] || return 1
+    done
+}
+
 if [[ -f $stamp && "$(cat "$stamp")" == "$recipe" ]]; then
-    # An install made before the licence files were kept: fetch the source for them alone.
-    if [[ ! -f $licences/SOURCE ]]; then
+    # An install made before these licence files were kept: fetch the source for them alone.
+    if ! licences_kept; then
         : >"$log.licences"
         log=$log.licences
         mkdir -p "$work"

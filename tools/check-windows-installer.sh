@@ -49,6 +49,8 @@ tr -d '\r' <"$folder/THIRD-PARTY.txt" >"$work/third-party"
 qt_version=${nimbrel_qt_version//./\\.}
 for text in "^1\\. Qt $qt_version" 'Licence: LGPL-3.0-only' 'GNU LESSER GENERAL PUBLIC LICENSE' \
     '\. zlib 1\.' '\. libpng 1\.' '\. PCRE2 10\.' '\. FreeType 2\.' '\. HarfBuzz [0-9]' \
+    'Qt Network with its Schannel' '\. The Public Suffix List [0-9a-f]' 'Licence: MPL-2\.0' \
+    'Mozilla Public License Version 2\.0' "\\. libpsl's lookup" 'The Chromium Authors' \
     'MinGW-w64 run-time' 'winpthreads' 'GCC RUNTIME LIBRARY EXCEPTION' \
     '(C) 1995-2022 Jean-loup Gailly and Mark Adler' 'The FreeType Project LICENSE' \
     "apt-get source qt6-base=$qt_version" 'How to relink with another Qt' \
