@@ -106,6 +106,11 @@ QString ReasonOf(QNetworkReply& reply, const QList<QSslError>& certificate_error
     return reply.errorString();
 }
 
+QString TooLarge() {
+    return QStringLiteral("the answer is larger than ") +
+           QString::number(kMaxAnswerBytes / (1024 * 1024)) + QStringLiteral(" MB");
+}
+
 // The same report in two answers (a station on the line between two quarters) is kept once.
 QString ReportKey(const QJsonObject& report) {
     return report.value(QLatin1String("icaoId")).toString() + QLatin1Char('\n') +
@@ -292,16 +297,13 @@ void ReportsFetch::AskNext() {
                    QStringLiteral(": only https addresses are followed"));
         }
     });
-    const QString too_large = QStringLiteral("the answer is larger than ") +
-                              QString::number(kMaxAnswerBytes / (1024 * 1024)) +
-                              QStringLiteral(" MB");
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse, too_large] {
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, refuse] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kMaxAnswerBytes) refuse(too_large);
+        if (length.isValid() && length.toLongLong() > kMaxAnswerBytes) refuse(TooLarge());
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply, refuse, too_large] {
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, refuse] {
         state_->body += reply->readAll();
-        if (state_->body.size() > kMaxAnswerBytes) refuse(too_large);
+        if (state_->body.size() > kMaxAnswerBytes) refuse(TooLarge());
     });
     connect(reply, &QNetworkReply::sslErrors, this,
             [this](const QList<QSslError>& errors) { state_->certificate_errors += errors; });
@@ -310,7 +312,10 @@ void ReportsFetch::AskNext() {
 
 void ReportsFetch::Answered(QNetworkReply& reply) {
     State& state = *state_;
-    if (state.refusal.isEmpty() && reply.bytesAvailable() > 0) state.body += reply.readAll();
+    if (state.refusal.isEmpty() && reply.bytesAvailable() > 0) {
+        state.body += reply.readAll();
+        if (state.body.size() > kMaxAnswerBytes) state.refusal = TooLarge();
+    }
     const QUrl address = state.address;
     if (!state.refusal.isEmpty()) {
         Fail(address, state.refusal);
