@@ -30,6 +30,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Fetching the weather over HTTPS: Qt's TLS back end is a plugin that loads OpenSSL at run time,
+# which no program links, so dpkg-shlibdeps cannot see it (libssl3t64 is its name from Debian 13).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3 | libssl3t64")
 
 # The copyright file (machine-readable, DEP-5), the changelog and the lintian overrides.
 set(nimbrel_debian ${CMAKE_BINARY_DIR}/debian)

@@ -126,6 +126,9 @@ deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$work/cpack.l
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6widgets6* && $depends == *libc6* ]] ||
     fail "the package's dependencies were not computed: '$depends'"
+# Fetching the weather: Qt Network, and OpenSSL, which its TLS plugin loads at run time.
+[[ $depends == *libqt6network6* && $depends == *libssl3* ]] ||
+    fail "the package does not depend on what fetching the weather needs: '$depends'"
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q ' ./opt/nimbrel/lib/nimbrel/nimbrel-cli$' "$work/contents" ||
     fail "the package does not install into /opt/nimbrel"
