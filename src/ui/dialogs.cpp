@@ -20,6 +20,28 @@ void CentreOnScreen(QWidget& window) {
     window.move(inner.topLeft());
 }
 
+void PlaceBeside(QWidget& window, const QWidget& main, Side first, int gap) {
+    const QRect screen = main.screen()->availableGeometry();
+    const QRect beside = main.frameGeometry();
+    // The frame is not known before the window manager has framed it: the window's own size
+    // plus the main window's frame is the nearest estimate.
+    const QSize frame = window.size() + (beside.size() - main.size());
+    const int right = beside.right() + 1 + gap;
+    const int left = beside.left() - gap - frame.width();
+    const bool room_right = right + frame.width() - 1 <= screen.right();
+    const bool room_left = left >= screen.left();
+    int x = 0;
+    if (first == Side::Right) {
+        x = room_right ? right : room_left ? left : screen.right() + 1 - frame.width();
+    } else {
+        x = room_left ? left : room_right ? right : screen.left();
+    }
+    x = std::max(x, screen.left());
+    const int y =
+        std::max(screen.top(), std::min(beside.top(), screen.bottom() + 1 - frame.height()));
+    window.move(x, y);
+}
+
 void FitFont(QWidget& root, const QList<QWidget*>& texts, qreal points) {
     const auto overflows = [&] {
         return std::any_of(texts.begin(), texts.end(),

@@ -9,6 +9,14 @@ namespace nimbrel {
 // Places a window's inner area in the middle of its screen.
 void CentreOnScreen(QWidget& window);
 
+// Which side of the main window a window beside it goes to first.
+enum class Side { Right, Left };
+
+// Places a shown `window` beside `main`, `gap` pixels apart: on the side `first` where the screen
+// has room, else on the other; where neither has room it overlaps `main` rather than leave the
+// screen. Its top is level with the main window's, held on the screen.
+void PlaceBeside(QWidget& window, const QWidget& main, Side first, int gap);
+
 // The windows were laid out for 8-point "MS Sans Serif". Where the font at hand is wider, the
 // font of `root` (which its children share) is set smaller, half a point at a time, until every
 // widget of `texts` fits its box, rather than moving the boxes.

@@ -103,6 +103,8 @@ constexpr Control kControls[] = {
     {"Check5", Kind::ThumbnailBox, "Thumbnail drawn from the clouds", 176, 552, 241, 17},
     // Below the description, clear of the other controls: opens "Theme preview".
     {"Command2", Kind::PushButton, "Preview", 616, 552, 81, 25, 1},
+    // Beside "Preview": opens "Real weather".
+    {"Command3", Kind::PushButton, "Real weather", 520, 552, 89, 25, 2},
 };
 
 const QString kTitle = QStringLiteral("FS Nimbrel ") + QLatin1String(kVersion);
@@ -123,7 +125,7 @@ Form1::Form1(std::string writable_folder, RandomSource& random, EndProgram end_p
                            // A fixed frame on Windows: no sizing border, so no resizing.
                            Qt::MSWindowsFixedSizeDialogHint),
       writable_folder_(std::move(writable_folder)),
-      random_(random),
+      random_(&random),
       end_program_(std::move(end_program)),
       show_message_(show_message ? std::move(show_message) : ShowMessage(ShowMessageBox)) {
     setObjectName("Form1");
@@ -135,6 +137,7 @@ Form1::Form1(std::string writable_folder, RandomSource& random, EndProgram end_p
     SetUpMapEditing();
     SetUpThemePreview();
     SetUpThemeOpening();
+    connect(real_weather_button_, &QPushButton::clicked, this, &Form1::OpenRealWeather);
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
     connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
     RestoreSettings();
@@ -187,8 +190,10 @@ QWidget* Form1::MakeControl(std::size_t index, QButtonGroup& mode) {
             modes_[c.slot] = new QRadioButton(text, this);
             mode.addButton(modes_[c.slot]);
             return modes_[c.slot];
-        case Kind::PushButton:
-            return (c.slot == 0 ? go_ : preview_button_) = new QPushButton(text, this);
+        case Kind::PushButton: {
+            QPushButton** const buttons[] = {&go_, &preview_button_, &real_weather_button_};
+            return *buttons[c.slot] = new QPushButton(text, this);
+        }
         case Kind::CheckBox:
             checks_[c.slot] = new QCheckBox(text, this);
             return checks_[c.slot];
@@ -285,11 +290,11 @@ bool Form1::Start() {
                       QString::fromStdString(error.what()) +
                           QStringLiteral("\n\nThe program looks for it in the folder %1.")
                               .arg(QDir::toNativeSeparators(QDir::currentPath())));
-        end_program_({1, {}});
+        end_program_({1, {}, {}});
         return false;
     }
     try {
-        document_.SetStartMaps(StartMaps(sources_.items, sources, random_));
+        document_.SetStartMaps(StartMaps(sources_.items, sources, *random_));
     } catch (const FileError& error) {
         // A source bitmap cut short since it was opened.
         Fail(error);
@@ -302,7 +307,7 @@ void Form1::OnPreviewPressed(MapKind kind, QPoint position, Qt::MouseButton butt
     if (modes_[0]->isChecked()) {
         WeatherMap piece;
         try {
-            piece = CutRandomMap(sources_[kind], kClickCutLimit, random_);
+            piece = CutRandomMap(sources_[kind], kClickCutLimit, *random_);
         } catch (const FileError& error) {
             // The source bitmap was changed on disk since the start and no longer holds the piece.
             Fail(error);
@@ -372,7 +377,7 @@ void Form1::GenerateTheme() {
         ThemeChoices choices;
         choices.thumbnail = thumbnail;
         const ThemeRequest request = BuildThemeRequest(place_, writable_folder_, settings, choices);
-        MakeTheme(maps, settings, request, random_, [this] {
+        MakeTheme(maps, settings, request, *random_, [this] {
             // The run keeps the thread until the program ends, so the wait window is drawn now.
             form3_ = std::make_unique<Form3>();
             form3_->ShowNow();
@@ -384,13 +389,13 @@ void Form1::GenerateTheme() {
         Fail(error);
         return;
     }
-    end_program_({0, place_});
+    end_program_({0, place_, seed_});
 }
 
 void Form1::Fail(const std::exception& error) {
     if (form3_) form3_->hide();
     show_message_(QMessageBox::Critical, QString::fromStdString(error.what()));
-    end_program_({1, {}});
+    end_program_({1, {}, {}});
 }
 
 }  // namespace nimbrel

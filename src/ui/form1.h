@@ -6,6 +6,7 @@
 #include <QUndoStack>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "theme/theme_settings.h"
 #include "theme/weather_map.h"
 #include "ui/map_document.h"
+#include "weather/area_weather.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,6 +33,7 @@ namespace nimbrel {
 class Form2;
 class Form3;
 class LegendPicture;
+class RealWeatherDialog;
 class MapPreview;
 class ThemePreview;
 
@@ -45,6 +48,9 @@ class Form1 : public QWidget {
     struct Outcome {
         int exit_status = 0;
         ThemePlace place;
+        // The seed the window set its random source to ("Real weather"); nothing when the source
+        // is still the one it was given.
+        std::optional<std::uint64_t> seed;
     };
     // Ends the program with the outcome; called once, after which the window does nothing.
     using EndProgram = std::function<void(const Outcome& outcome)>;
@@ -92,6 +98,8 @@ class Form1 : public QWidget {
     QUndoStack& UndoStack() { return document_.UndoStack(); }
     // "Theme preview", opened by F5 or "Preview"; null until then.
     ThemePreview* ThemePreviewWindow() const { return theme_preview_; }
+    // "Real weather", opened by Ctrl+R or its button; null until then.
+    RealWeatherDialog* RealWeatherWindow() const { return real_weather_; }
 
   signals:
     // Something the pilot should know that needs no answer, such as why the simulator was not
@@ -136,6 +144,9 @@ class Form1 : public QWidget {
     void PlaceThemePreview();
     void CloseThemePreview();
     void FollowThemeInputs();
+    // "Real weather": form1_real_weather.
+    void OpenRealWeather();
+    void UseRealWeather(const weather::AreaWeather& area);
     void SavePointedMap();
     void OnGo();
     void OnOverwriteAccepted();
@@ -148,7 +159,10 @@ class Form1 : public QWidget {
     // simulator.
     std::string writable_folder_;
     std::string source_folder_;
-    RandomSource& random_;
+    // The source every draw comes from: the one given, until "Real weather" sets a seed of its own.
+    RandomSource* random_;
+    std::unique_ptr<SeededRandom> seeded_random_;
+    std::optional<std::uint64_t> seed_;
     EndProgram end_program_;
     ShowMessage show_message_;
 
@@ -174,7 +188,9 @@ class Form1 : public QWidget {
     LegendPicture* legend_strip_ = nullptr;
     QPushButton* go_ = nullptr;
     QPushButton* preview_button_ = nullptr;
+    QPushButton* real_weather_button_ = nullptr;
     ThemePreview* theme_preview_ = nullptr;
+    RealWeatherDialog* real_weather_ = nullptr;
     // Check5: GO draws the thumbnail from the theme instead of copying the template.
     QCheckBox* thumbnail_ = nullptr;
     QLineEdit* file_name_ = nullptr;

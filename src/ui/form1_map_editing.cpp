@@ -68,6 +68,7 @@ void Form1::AddShortcuts(QWidget& window) {
     shortcut(QKeySequence::Save, [this] { SavePointedMap(); });
     shortcut(QKeySequence::Open, [this] { AskForTheme(); });
     shortcut(QKeySequence(Qt::Key_F5), [this] { OpenThemePreview(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_R), [this] { OpenRealWeather(); });
 }
 
 void Form1::OnLegendClicked(QPoint position) {

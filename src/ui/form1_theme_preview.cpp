@@ -5,11 +5,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
-#include <algorithm>
 
 #include "pictures/theme_to_be.h"
+#include "ui/dialogs.h"
 #include "ui/form1.h"
 #include "ui/theme_preview.h"
 
@@ -45,7 +44,7 @@ void Form1::OpenThemePreview() {
                 // Named as `render` names the file GO writes.
                 const QString title =
                     QFileInfo(file_name_->text() + QStringLiteral(".wtb")).fileName();
-                return RenderThemeToBe(Maps(), Settings(), random_, title, cell_size);
+                return RenderThemeToBe(Maps(), Settings(), *random_, title, cell_size);
             },
             this);
         AddShortcuts(*theme_preview_);
@@ -60,20 +59,7 @@ void Form1::OpenThemePreview() {
 // Beside the main window, on the right where the screen has room, else on the left; where
 // neither side has room it overlaps the main window rather than leave the screen.
 void Form1::PlaceThemePreview() {
-    const QRect screen = this->screen()->availableGeometry();
-    const QRect main = frameGeometry();
-    // The frame is not known before the window manager has framed it: the preview's own size
-    // plus the main window's frame is the nearest estimate.
-    const QSize frame = theme_preview_->size() + (main.size() - size());
-    int x = main.right() + 1 + kPreviewGap;
-    if (x + frame.width() - 1 > screen.right()) {
-        const int left = main.left() - kPreviewGap - frame.width();
-        x = left >= screen.left() ? left : screen.right() + 1 - frame.width();
-    }
-    x = std::max(x, screen.left());
-    const int y =
-        std::max(screen.top(), std::min(main.top(), screen.bottom() + 1 - frame.height()));
-    theme_preview_->move(x, y);
+    PlaceBeside(*theme_preview_, *this, Side::Right, kPreviewGap);
 }
 
 void Form1::CloseThemePreview() {

@@ -88,9 +88,11 @@ int main(int argc, char** argv) {
     };
     nimbrel::Form1 form(writable_folder, random, [seed, warn](const nimbrel::Form1::Outcome& end) {
         // Where the theme went and its seed, for the pilot who started the program from a
-        // terminal: "nimbrel-cli generate --seed N" makes it again.
+        // terminal: "nimbrel-cli generate --seed N" makes it again. "Real weather" sets a seed of
+        // its own.
         if (end.exit_status == 0) {
-            std::fputs(nimbrel::WindowResultLines(end.place, seed).c_str(), stdout);
+            std::fputs(nimbrel::WindowResultLines(end.place, end.seed.value_or(seed)).c_str(),
+                       stdout);
             if (const std::string warning = nimbrel::HiddenThemeWarning(end.place);
                 !warning.empty()) {
                 warn(warning);

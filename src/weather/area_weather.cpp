@@ -12,6 +12,7 @@
 #include "theme/round_half_even.h"
 #include "theme/theme_run.h"
 #include "theme/weather_model.h"
+#include "weather/text_format.h"
 
 namespace nimbrel::weather {
 namespace {
@@ -134,20 +135,13 @@ int CellOf(double km) {
     return static_cast<int>(std::floor((km + kAreaHalfWidthKm) / kCellKm));
 }
 
-std::string Format(const char* format, auto... values) {
-    std::array<char, 256> buffer;
-    const int size = std::snprintf(buffer.data(), buffer.size(), format, values...);
-    return std::string(buffer.data(), static_cast<std::size_t>(std::clamp(
-                                          size, 0, static_cast<int>(buffer.size()) - 1)));
-}
-
 std::string PositionText(const Place& place) {
-    return Format("%.2f%c %.2f%c", std::fabs(place.latitude), place.latitude < 0 ? 'S' : 'N',
-                  std::fabs(place.longitude), place.longitude < 0 ? 'W' : 'E');
+    return FormatText("%.2f%c %.2f%c", std::fabs(place.latitude), place.latitude < 0 ? 'S' : 'N',
+                      std::fabs(place.longitude), place.longitude < 0 ? 'W' : 'E');
 }
 
 std::string TimeText(const Report& report) {
-    return Format("%02d %02d:%02d", report.day, report.hour, report.minute);
+    return FormatText("%02d %02d:%02d", report.day, report.hour, report.minute);
 }
 
 // A station's wind, visibility, weather and clouds as a report writes them.
@@ -155,15 +149,15 @@ std::string ReportValues(const Report& report) {
     std::string text;
     if (report.wind_speed_kt) {
         text += report.wind_direction
-                    ? Format("wind %03d/%d", *report.wind_direction, *report.wind_speed_kt)
-                    : Format("wind VRB/%d", *report.wind_speed_kt);
-        if (report.gust_kt) text += Format("G%d", *report.gust_kt);
+                    ? FormatText("wind %03d/%d", *report.wind_direction, *report.wind_speed_kt)
+                    : FormatText("wind VRB/%d", *report.wind_speed_kt);
+        if (report.gust_kt) text += FormatText("G%d", *report.gust_kt);
         text += " kt";
     } else {
         text += "wind missing";
     }
     if (report.visibility_m) {
-        text += Format(", visibility %.0f m", *report.visibility_m);
+        text += FormatText(", visibility %.0f m", *report.visibility_m);
         if (report.visibility_10km_or_more) text += " or more";
     } else {
         text += ", visibility missing";
@@ -175,12 +169,12 @@ std::string ReportValues(const Report& report) {
         static constexpr const char* kCovers[] = {"FEW", "SCT", "BKN", "OVC", "VV", "///"};
         text += " ";
         text += kCovers[static_cast<int>(layer.cover)];
-        text += layer.base_ft ? Format("%03d", *layer.base_ft / 100) : "///";
+        text += layer.base_ft ? FormatText("%03d", *layer.base_ft / 100) : "///";
         if (layer.convection == Convection::Cumulonimbus) text += "CB";
         if (layer.convection == Convection::ToweringCumulus) text += "TCU";
     }
-    if (report.temperature_c) text += Format(", %d C", *report.temperature_c);
-    if (report.qnh_hpa) text += Format(", QNH %.1f hPa", *report.qnh_hpa);
+    if (report.temperature_c) text += FormatText(", %d C", *report.temperature_c);
+    if (report.qnh_hpa) text += FormatText(", QNH %.1f hPa", *report.qnh_hpa);
     return text;
 }
 
@@ -346,9 +340,9 @@ AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const Stati
         if (!(std::fabs(point.east_km) <= reach && std::fabs(point.south_km) <= reach)) {
             on_map.left_out.push_back(
                 {report.line, report.text,
-                 Format("station %s lies %.0f km from the place, beyond the map",
-                        report.station.c_str(),
-                        DistanceKm(centre.position, {station->latitude, station->longitude}))});
+                 FormatText("station %s lies %.0f km from the place, beyond the map",
+                            report.station.c_str(),
+                            DistanceKm(centre.position, {station->latitude, station->longitude}))});
             continue;
         }
         on_map.reports.push_back(std::move(report));
@@ -448,12 +442,12 @@ AreaWeather MakeAreaWeather(const AreaCentre& centre, ReportSet set, const Stati
         centre.code.empty() ? PositionText(centre.position) : centre.code;
     settings.title = centre.code.empty() ? place_name : centre.code + " " + centre.name;
     settings.description =
-        Format("Real weather from %zu METAR reports, day %s to %s UTC", area.used.size(),
-               area.first_time.c_str(), area.last_time.c_str());
+        FormatText("Real weather from %zu METAR reports, day %s to %s UTC", area.used.size(),
+                   area.first_time.c_str(), area.last_time.c_str());
     std::string name = place_name;
     std::erase(name, ' ');
     settings.file_name =
-        name + Format("-%02d%02d%02d", area.newest.day, area.newest.hour, area.newest.minute);
+        name + FormatText("-%02d%02d%02d", area.newest.day, area.newest.hour, area.newest.minute);
     return area;
 }
 
@@ -469,26 +463,27 @@ std::string DescribeArea(const AreaWeather& area, std::uint64_t seed) {
     text += centre.code.empty()
                 ? PositionText(centre.position)
                 : centre.code + " " + centre.name + " (" + PositionText(centre.position) + ")";
-    text += Format("\nReports: %zu used, %zu left out, day %s to %s UTC\n", area.used.size(),
-                   area.left_out.size(), area.first_time.c_str(), area.last_time.c_str());
-    text += Format("Settings from: %s (a value it lacks from the nearest report that has it)\n",
-                   area.used[area.place_report].report.station.c_str());
-    text += Format(
+    text += FormatText("\nReports: %zu used, %zu left out, day %s to %s UTC\n", area.used.size(),
+                       area.left_out.size(), area.first_time.c_str(), area.last_time.c_str());
+    text += FormatText("Settings from: %s (a value it lacks from the nearest report that has it)\n",
+                       area.used[area.place_report].report.station.c_str());
+    text += FormatText(
         "Settings: minimal visibility %d m, thunderstorms %d, precipitation %d, temperature %d C, "
         "pressure %d hPa, cloud scale %d, wind %d kt%s\n",
         s.minimal_visibility, s.thunderstorm_probability, s.precipitation_probability,
         s.average_temperature, s.average_pressure, s.cloud_height_scale, s.wind,
         IsChecked(s.turbulent) ? ", turbulent" : "");
-    text +=
-        area.wind_direction
-            ? Format("Wind from %03d degrees: seed %llu\n", *area.wind_direction,
-                     static_cast<unsigned long long>(seed))
-            : Format("Wind variable or calm: seed %llu\n", static_cast<unsigned long long>(seed));
+    text += area.wind_direction
+                ? FormatText("Wind from %03d degrees: seed %llu\n", *area.wind_direction,
+                             static_cast<unsigned long long>(seed))
+                : FormatText("Wind variable or calm: seed %llu\n",
+                             static_cast<unsigned long long>(seed));
     text +=
         "\nReports used, nearest first (station, name, distance, bearing, cell: what it "
         "gives)\n";
     for (const PlacedReport& placed : area.used) {
-        text += Format("%s %s, %.0f km, %03.0f deg, cell (%d, %d): ", placed.report.station.c_str(),
+        text +=
+            FormatText("%s %s, %.0f km, %03.0f deg, cell (%d, %d): ", placed.report.station.c_str(),
                        TimeText(placed.report).c_str(), placed.distance_km, placed.bearing_degrees,
                        CellOf(placed.point.east_km), CellOf(placed.point.south_km));
         text += placed.station.name + ": " + ReportValues(placed.report) + " -> " +
@@ -496,7 +491,7 @@ std::string DescribeArea(const AreaWeather& area, std::uint64_t seed) {
     }
     if (!area.left_out.empty()) text += "\nLeft out\n";
     for (const LeftOut& left : area.left_out) {
-        text += Format("line %d: ", left.line) + left.reason + ": " + left.text + "\n";
+        text += FormatText("line %d: ", left.line) + left.reason + ": " + left.text + "\n";
     }
     return text;
 }

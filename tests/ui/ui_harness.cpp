@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <cerrno>
 #ifdef _WIN32
@@ -123,6 +124,7 @@ Form1& UiTest::MakeFormWith(RandomSource& random) {
         [this](const Form1::Outcome& outcome) {
             end_statuses_.push_back(outcome.exit_status);
             themes_written_.push_back(outcome.place.target);
+            seeds_.push_back(outcome.seed);
         },
         [this](QMessageBox::Icon icon, const QString& text) {
             messages_.emplace_back(icon, text);
@@ -140,6 +142,12 @@ Form1& UiTest::StartFormWith(RandomSource& random) {
     EXPECT_TRUE(form.Start());
     EXPECT_TRUE(messages_.empty()) << messages_.front().second.toStdString();
     return form;
+}
+
+void UiTest::PressOnForm(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    form_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    QTest::keyClick(form_.get(), key, modifiers);
 }
 
 QWidget* UiTest::VisibleWindow(const char* name) {

@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +68,10 @@ class UiTest : public ::testing::Test {
     QString ProgramFile(const QString& name) const { return program_->filePath(name); }
     static QString SourceFolder() { return sources_->path(); }
 
+    // Makes the main window the active one and presses the key on it, as a pilot does: the
+    // window's shortcuts take it.
+    void PressOnForm(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
     // The top-level window with that object name that is visible, if any.
     static QWidget* VisibleWindow(const char* name);
 
@@ -83,6 +89,8 @@ class UiTest : public ::testing::Test {
     std::vector<int> end_statuses_;
     // The theme each end request reports written; empty for an end without one.
     std::vector<std::string> themes_written_;
+    // The seed each end request tells, where the window set one of its own.
+    std::vector<std::optional<std::uint64_t>> seeds_;
 
   private:
     static inline std::unique_ptr<QTemporaryDir> sources_;
