@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include <exception>
 
 #include "app/real_weather.h"
+#include "fetch/reports_fetch.h"
 #include "host/file_system.h"
 #include "weather/report_words.h"
 
@@ -64,6 +66,18 @@ RealWeatherDialog::RealWeatherDialog(std::string program_folder, std::string wri
     place_name_ = new QLabel(this);
     place_name_->setObjectName("PlaceName");
     place_name_->setWordWrap(true);
+    fetch_button_ = new QPushButton(QStringLiteral("Fetch"), this);
+    fetch_button_->setObjectName("Fetch");
+    fetch_button_->setToolTip(QStringLiteral("Fetch the current reports around the place from %1")
+                                  .arg(fetch::WeatherSource().toDisplayString()));
+    busy_ = new QProgressBar(this);
+    busy_->setObjectName("Busy");
+    busy_->setRange(0, 0);  // no end known: it moves to and fro
+    busy_->setTextVisible(false);
+    busy_->hide();
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName("Cancel");
+    cancel_->hide();
     open_file_ = new QPushButton(QStringLiteral("Open reports file\u2026"), this);
     open_file_->setObjectName("OpenReportsFile");
     open_file_->setToolTip(
@@ -89,7 +103,10 @@ RealWeatherDialog::RealWeatherDialog(std::string program_folder, std::string wri
     place_row->addWidget(place_name_, 1, 1);
     place_row->setColumnStretch(1, 1);
     auto* actions = new QHBoxLayout;
+    actions->addWidget(fetch_button_);
     actions->addWidget(open_file_);
+    actions->addWidget(busy_, 1);
+    actions->addWidget(cancel_);
     actions->addStretch(1);
     auto* answers = new QHBoxLayout;
     answers->addStretch(1);
@@ -102,6 +119,8 @@ RealWeatherDialog::RealWeatherDialog(std::string program_folder, std::string wri
     layout->addLayout(answers);
 
     connect(place_, &QLineEdit::textChanged, this, &RealWeatherDialog::ShowPlace);
+    connect(fetch_button_, &QPushButton::clicked, this, &RealWeatherDialog::Fetch);
+    connect(cancel_, &QPushButton::clicked, this, &RealWeatherDialog::CancelFetch);
     connect(open_file_, &QPushButton::clicked, this, &RealWeatherDialog::OpenReportsFile);
     connect(use_, &QPushButton::clicked, this, &RealWeatherDialog::Use);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -128,7 +147,8 @@ void RealWeatherDialog::ReadStations() {
     auto* completer = new QCompleter(codes, this);
     completer->setCompletionRole(kCodeRole);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setModelSorting(QCompleter::CaseSensitivelySortedModel);
+    // Codes are upper-case letters and digits, in the same order either way.
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
     place_->setCompleter(completer);
 }
 
@@ -170,6 +190,7 @@ void RealWeatherDialog::ShowPlace() {
                                  ? QStringLiteral("No station of that code, and no LAT,LON")
                                  : table_problem_);
     }
+    fetch_button_->setEnabled(centre.has_value());
     open_file_->setEnabled(centre.has_value());
 }
 
@@ -189,6 +210,62 @@ void RealWeatherDialog::OpenReportsFile() {
     } catch (const std::exception& error) {
         ShowError(QString::fromStdString(error.what()));
     }
+}
+
+void RealWeatherDialog::Fetch() {
+    const std::optional<weather::AreaCentre> centre = Centre();
+    if (!centre || fetch_) return;
+    RememberPlace();
+    const QUrl source = fetch::WeatherSource();
+    fetch::FetchRequest request;
+    request.source = source;
+    request.centre = centre->position;
+    fetch_ = new fetch::ReportsFetch(std::move(request), this);
+    ShowFetching(true);
+    summary_->setText(QStringLiteral("Fetching the reports around %1 from %2\u2026")
+                          .arg(place_->text().trimmed(), source.toDisplayString()));
+    connect(fetch_, &fetch::ReportsFetch::finished, this,
+            [this, centre = *centre, around = place_->text().trimmed().toStdString(),
+             source = source.toDisplayString().toStdString()] { Fetched(centre, around, source); });
+    fetch_->Start();
+}
+
+void RealWeatherDialog::CancelFetch() {
+    if (fetch_) fetch_->Cancel();
+}
+
+void RealWeatherDialog::Fetched(const weather::AreaCentre& centre, const std::string& around,
+                                const std::string& source) {
+    fetch::ReportsFetch* fetch = fetch_;
+    fetch_ = nullptr;
+    fetch->deleteLater();
+    ShowFetching(false);
+    if (!fetch->Succeeded()) {
+        ShowError(fetch->error() == QLatin1String("cancelled")
+                      ? QStringLiteral("Fetch cancelled; nothing has changed.")
+                      : fetch->error());
+        return;
+    }
+    try {
+        ShowArea(MakeAreaFromReports(centre, fetch->result().reports, stations_, source, around));
+    } catch (const std::exception& error) {
+        ShowError(QString::fromStdString(error.what()));
+    }
+}
+
+void RealWeatherDialog::ShowFetching(bool fetching) {
+    busy_->setVisible(fetching);
+    cancel_->setVisible(fetching);
+    place_->setEnabled(!fetching);
+    fetch_button_->setEnabled(!fetching && Centre().has_value());
+    open_file_->setEnabled(!fetching && Centre().has_value());
+    if (fetching) use_->setEnabled(false);
+}
+
+void RealWeatherDialog::closeEvent(QCloseEvent* event) {
+    // A fetch nobody sees the end of is not left running.
+    CancelFetch();
+    QWidget::closeEvent(event);
 }
 
 void RealWeatherDialog::ShowArea(weather::AreaWeather area) {

@@ -14,13 +14,19 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace nimbrel::fetch {
+class ReportsFetch;
+}
+
 namespace nimbrel {
 
 // "Real weather": the pilot names a place (a station code, completed from the stations' table, or
-// LAT,LON) and brings the reports around it from a reports file; the dialog tells what came, and
+// LAT,LON) and fetches the reports around it from the weather service (or the address
+// NIMBREL_WEATHER_SOURCE names), or opens a reports file; the dialog tells what came, and
 // "Use" hands the area's maps and settings to the main window. It is a window of its own, not a
 // modal dialog: the main window works on while it is open. An error is shown in it with its
-// reason, and nothing else changes. Escape closes it.
+// reason, and nothing else changes. A fetch runs on the event loop, with a busy bar and Cancel;
+// closing the window cancels it. Escape closes it.
 class RealWeatherDialog : public QWidget {
     Q_OBJECT
   public:
@@ -46,6 +52,7 @@ class RealWeatherDialog : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void ReadStations();
@@ -55,6 +62,12 @@ class RealWeatherDialog : public QWidget {
     // The place typed, when it names one.
     std::optional<weather::AreaCentre> Centre() const;
     void OpenReportsFile();
+    void Fetch();
+    void CancelFetch();
+    // The fetch for `centre` ended; `around` is the place as typed, `source` the address asked.
+    void Fetched(const weather::AreaCentre& centre, const std::string& around,
+                 const std::string& source);
+    void ShowFetching(bool fetching);
     void ShowArea(weather::AreaWeather area);
     void ShowError(const QString& text);
     void Use();
@@ -66,9 +79,14 @@ class RealWeatherDialog : public QWidget {
     QString table_problem_;
     std::optional<weather::AreaWeather> area_;
     ChooseOpenFile choose_reports_file_;
+    // The fetch under way; null when none is.
+    fetch::ReportsFetch* fetch_ = nullptr;
 
     QLineEdit* place_ = nullptr;
     QLabel* place_name_ = nullptr;
+    QPushButton* fetch_button_ = nullptr;
+    QProgressBar* busy_ = nullptr;
+    QPushButton* cancel_ = nullptr;
     QPushButton* open_file_ = nullptr;
     QLabel* summary_ = nullptr;
     QPushButton* use_ = nullptr;

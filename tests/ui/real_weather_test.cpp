@@ -1,15 +1,19 @@
-// "Real weather" in the window: a place and a reports file (METAR text or the weather service's
-// saved answer) fill the maps (one step back), the sliders, the boxes and the texts as
-// `nimbrel-cli weather` makes them, and the random source takes a seed whose theme blows from the
-// place's reported wind; an error is shown in the dialog and changes nothing.
+// "Real weather" in the window: a place and reports fetched from the weather service (a stand-in
+// on 127.0.0.1) or read from a file (METAR text or the service's saved answer) fill the maps (one
+// step back), the sliders, the boxes and the texts as `nimbrel-cli weather` makes them, and the
+// random source takes a seed whose theme blows from the place's reported wind; an error is shown
+// in the dialog and changes nothing; a fetch that never ends is cancelled.
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <span>
 
@@ -17,6 +21,9 @@
 #include "ui/map_preview.h"
 #include "ui/real_weather_dialog.h"
 #include "ui_harness.h"
+#ifdef NIMBREL_WEATHER_SERVER
+#include "support/weather_server.h"
+#endif
 
 namespace nimbrel::test {
 namespace {
@@ -139,7 +146,23 @@ class RealWeatherTest : public UiTest {
         EXPECT_EQ(Child<MapPreview>("Picture22")->image().pixel(195, 195), kStuttgart[2]);
     }
 
+    // Fetch, and wait (at most 30 s) until the fetch has ended.
+    static void FetchAndWait(RealWeatherDialog* dialog) {
+        QTest::mouseClick(In<QPushButton>(dialog, "Fetch"), Qt::LeftButton);
+        auto* busy = In<QProgressBar>(dialog, "Busy");
+        EXPECT_TRUE(QTest::qWaitFor([busy] { return !busy->isVisible(); }, 30000));
+    }
+
     QTemporaryDir reports_;
+};
+
+// The weather service's address for the length of a test.
+class WeatherSourceSetting {
+  public:
+    explicit WeatherSourceSetting(const QString& address) {
+        qputenv("NIMBREL_WEATHER_SOURCE", address.toUtf8());
+    }
+    ~WeatherSourceSetting() { qunsetenv("NIMBREL_WEATHER_SOURCE"); }
 };
 
 // However the dialog opens and whichever form the reports come in, "Use" fills the maps and the
@@ -326,6 +349,158 @@ TEST_F(RealWeatherTest, PlaceTypedLastComesBackAtTheNextStart) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(In<QLineEdit>(dialog, "Place")->text(), "EDDS");
     EXPECT_EQ(In<QLabel>(dialog, "PlaceName")->text(), "Stuttgart");
+}
+
+#ifdef NIMBREL_WEATHER_SERVER
+#define SKIP_WITHOUT_WEATHER_SERVER()
+#else
+// Under Wine the tests cannot start the stand-in, a Python script of this system.
+#define SKIP_WITHOUT_WEATHER_SERVER() \
+    GTEST_SKIP() << "the loopback weather service is a Python script the test cannot start here"
+#endif
+
+// Fetch brings the reports of the address NIMBREL_WEATHER_SOURCE names, with one request, while
+// the main window stays usable; "Use" then fills exactly what the same answer saved as
+// reports.json fills, and one Ctrl+Z takes the maps back.
+TEST_F(RealWeatherTest, FetchFillsWhatTheSavedAnswerFills) {
+    SKIP_WITHOUT_WEATHER_SERVER();
+#ifdef NIMBREL_WEATHER_SERVER
+    testing::WeatherServer server;
+    ASSERT_TRUE(server.running());
+    const WeatherSourceSetting source(server.Address("normal"));
+    StartForm();
+    const MapSet before = form_->Maps();
+    RealWeatherDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    TypePlace(dialog, "EDDF");
+    QTest::mouseClick(In<QPushButton>(dialog, "Fetch"), Qt::LeftButton);
+    // Under way: the busy bar and Cancel, nothing to use yet, the main window at the pilot's hand.
+    EXPECT_TRUE(In<QProgressBar>(dialog, "Busy")->isVisible());
+    EXPECT_TRUE(In<QPushButton>(dialog, "Cancel")->isVisible());
+    EXPECT_FALSE(In<QPushButton>(dialog, "Use")->isEnabled());
+    EXPECT_FALSE(In<QPushButton>(dialog, "Fetch")->isEnabled());
+    EXPECT_TRUE(form_->isEnabled());
+    auto* busy = In<QProgressBar>(dialog, "Busy");
+    ASSERT_TRUE(QTest::qWaitFor([busy] { return !busy->isVisible(); }, 30000));
+    EXPECT_FALSE(In<QPushButton>(dialog, "Cancel")->isVisible());
+
+    const std::string summary = Summary(dialog).toStdString();
+    EXPECT_EQ(
+        summary.rfind("6 reports used, from day 13 12:50 to day 13 12:50 UTC, the newest ", 0), 0u)
+        << summary;
+    EXPECT_NE(summary.find("EDDF Frankfurt/Main Intl, HE, DE, day 13 12:50 UTC:\n"
+                           "Wind from 240\xC2\xB0 at 12 kt\n"),
+              std::string::npos)
+        << summary;
+    const std::vector<QJsonObject> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["path"].toString(), "/normal");
+    EXPECT_TRUE(requests[0]["user_agent"].toString().startsWith("Nimbrel/"));
+
+    QTest::mouseClick(In<QPushButton>(dialog, "Use"), Qt::LeftButton);
+    const MapSet fetched = form_->Maps();
+    const ThemeSettings settings = form_->Settings();
+    EXPECT_EQ(fetched.clouds.At(32, 32), 0x7B7B7Bu) << "EDDF's few clouds: cumulus 2/8";
+    EXPECT_EQ(settings.title, "EDDF Frankfurt/Main");
+    EXPECT_EQ(settings.file_name, "EDDF-131250");
+    EXPECT_EQ(settings.wind, 12);
+    EXPECT_EQ(settings.average_pressure, 1012);
+    EXPECT_EQ(form_->UndoStack().count(), 1);
+    PressOnForm(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form_->Maps(), before);
+
+    StartForm();
+    dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(In<QLineEdit>(dialog, "Place")->text(), "EDDF");
+    OpenReports(dialog, QDir(QStringLiteral(NIMBREL_FETCH_ANSWERS)).filePath("normal.json"));
+    QTest::mouseClick(In<QPushButton>(dialog, "Use"), Qt::LeftButton);
+    EXPECT_EQ(form_->Maps(), fetched);
+    EXPECT_EQ(form_->Settings(), settings);
+#endif
+}
+
+// An HTTP error and an answer that is not JSON are shown with the address and the reason; "Use"
+// stays off and the window is as it was.
+TEST_F(RealWeatherTest, FailedFetchIsShownAndChangesNothing) {
+    SKIP_WITHOUT_WEATHER_SERVER();
+#ifdef NIMBREL_WEATHER_SERVER
+    testing::WeatherServer server;
+    ASSERT_TRUE(server.running());
+    const struct {
+        const char* scenario;
+        const char* reason;
+    } cases[] = {
+        {"status/404", ": HTTP 404"},
+        {"not-json", ": the answer is not JSON ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const WeatherSourceSetting source(server.Address(c.scenario));
+        StartForm();
+        Child<QSlider>("Slider7")->setValue(40);
+        const MapSet before = form_->Maps();
+        const ThemeSettings settings = form_->Settings();
+        RealWeatherDialog* dialog = OpenDialog();
+        ASSERT_NE(dialog, nullptr);
+        TypePlace(dialog, "EDDF");
+        FetchAndWait(dialog);
+
+        const std::string shown = Summary(dialog).toStdString();
+        const std::string address =
+            "cannot fetch " + server.Address(c.scenario).toStdString() + "?";
+        EXPECT_EQ(shown.rfind(address, 0), 0u) << shown;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        EXPECT_FALSE(In<QPushButton>(dialog, "Use")->isEnabled());
+        EXPECT_TRUE(In<QPushButton>(dialog, "Fetch")->isEnabled()) << "the pilot may try again";
+        EXPECT_EQ(form_->Maps(), before);
+        EXPECT_EQ(form_->Settings(), settings);
+        EXPECT_EQ(form_->UndoStack().count(), 0);
+    }
+#endif
+}
+
+// A service that takes the request and never answers: Cancel ends the fetch at once, and so does
+// closing the dialog; nothing changes, and Fetch is ready again.
+TEST_F(RealWeatherTest, CancelEndsAFetchThatNeverAnswers) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<QTcpSocket*> held;  // kept open, never answered
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) held.push_back(socket);
+    });
+    const WeatherSourceSetting source(
+        QStringLiteral("http://127.0.0.1:%1/metar").arg(silent.serverPort()));
+    StartForm();
+    const MapSet before = form_->Maps();
+    const ThemeSettings settings = form_->Settings();
+    RealWeatherDialog* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    TypePlace(dialog, "EDDF");
+
+    for (const bool by_closing : {false, true}) {
+        SCOPED_TRACE(by_closing ? "closing the dialog" : "Cancel");
+        const std::size_t asked = held.size();
+        QTest::mouseClick(In<QPushButton>(dialog, "Fetch"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return held.size() > asked; }, 30000))
+            << "the request reached the service";
+        EXPECT_TRUE(In<QProgressBar>(dialog, "Busy")->isVisible());
+        if (by_closing) {
+            dialog->close();
+            EXPECT_FALSE(dialog->isVisible());
+            dialog = OpenDialog();
+            ASSERT_NE(dialog, nullptr);
+        } else {
+            QTest::mouseClick(In<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
+        }
+        EXPECT_FALSE(In<QProgressBar>(dialog, "Busy")->isVisible());
+        EXPECT_FALSE(In<QPushButton>(dialog, "Cancel")->isVisible());
+        EXPECT_EQ(Summary(dialog), "Fetch cancelled; nothing has changed.");
+        EXPECT_TRUE(In<QPushButton>(dialog, "Fetch")->isEnabled());
+        EXPECT_FALSE(In<QPushButton>(dialog, "Use")->isEnabled());
+        EXPECT_EQ(form_->Maps(), before);
+        EXPECT_EQ(form_->Settings(), settings);
+    }
 }
 
 }  // namespace
