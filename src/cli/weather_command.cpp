@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "app/inputs_folder.h"
+#include "app/real_weather.h"
 #include "app/theme_start.h"
 #include "command_line.h"
 #include "commands.h"
@@ -219,31 +220,19 @@ int RunWeather(const QStringList& arguments) {
 
     const std::string table_path = weather::StationTablePath(ProgramFolder());
     const weather::StationTable stations = weather::ReadStationTable(table_path);
-    const std::optional<weather::AreaCentre> centre =
-        weather::FindAreaCentre(request->around, stations);
-    if (!centre) {
-        throw std::runtime_error("unknown place \"" + request->around + "\": no station of " +
-                                 ShownPath(table_path) + " has that code, and it is no LAT,LON");
-    }
+    const weather::AreaCentre centre = FindPlace(request->around, stations, table_path);
     // What was fetched is read as a saved answer is, so both make the same theme.
     fetch::FetchedReports fetched;
     std::string reports_name;
     if (request->fetch) {
-        fetched = FetchReports(*request, centre->position);
+        fetched = FetchReports(*request, centre.position);
         reports_name = fetch::WeatherSource(request->source).toDisplayString().toStdString();
     } else {
         reports_name = ReportsName(request->reports);
         fetched.reports = fetch::ReadAnyReports(ReadReports(request->reports), reports_name);
     }
-    fetch::ReportsAnswer& reports = fetched.reports;
-    weather::AreaWeather area;
-    try {
-        area =
-            weather::MakeAreaWeather(*centre, std::move(reports.set), stations, reports.stations);
-    } catch (const weather::NoUsableReport& error) {
-        throw std::runtime_error("no usable report in " + reports_name + " around " +
-                                 request->around + ": " + error.what());
-    }
+    weather::AreaWeather area = MakeAreaFromReports(centre, std::move(fetched.reports), stations,
+                                                    reports_name, request->around);
     const ThemeDestination& destination = request->destination;
     const std::uint64_t seed =
         weather::ChooseSeed(area, request->seed ? *request->seed : ClockSeed());
