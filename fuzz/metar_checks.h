@@ -1,17 +1,20 @@
 #pragma once
 
 // What the METAR reader must make of any bytes at all: every line decoded or left out with a
-// reason, and choosing the current reports loses none and keeps one report per station. The fuzz
+// reason, each report told in words of whole lines and placed in time near the day it names, and
+// choosing the current reports loses none and keeps one report per station. The fuzz
 // target aborts on a problem this names; the robustness tests run it over every seed and every
 // input that ever crashed the target.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "weather/metar.h"
+#include "weather/report_words.h"
 
 namespace nimbrel::fuzz {
 
@@ -36,6 +39,21 @@ inline std::string CheckMetarText(std::string_view text) {
         if (report.visibility_m && !(*report.visibility_m >= 0)) return "a negative visibility";
         if (report.wind_direction && (*report.wind_direction < 0 || *report.wind_direction > 360))
             return "a wind direction out of range in " + report.text;
+        const std::string words = ReportInWords(report);
+        const auto line_ends = std::count(words.begin(), words.end(), '\n');
+        if (words.rfind("Wind ", 0) != 0 || line_ends < 4 || line_ends > 5 ||
+            words.find_first_of(std::string_view("\r\0", 2)) != std::string::npos) {
+            return "words of other lines than wind, visibility, weather, clouds, temperature and "
+                   "QNH for " +
+                   report.text;
+        }
+        // 2024-03-01 00:10 UTC, where a month's end lies close.
+        constexpr std::int64_t kNow = 1709251800;
+        constexpr std::int64_t kFarthest = (62 + 1) * 24 * 60 * 60;
+        if (const std::int64_t time = ReportUnixTime(report, kNow);
+            time < kNow - kFarthest || time > kNow + kFarthest) {
+            return "a time more than two months from now for " + report.text;
+        }
     }
     for (const LeftOut& left : set.left_out) {
         if (left.reason.empty()) return "a line left out without a reason";
