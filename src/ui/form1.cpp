@@ -105,6 +105,8 @@ constexpr Control kControls[] = {
     {"Command2", Kind::PushButton, "Preview", 616, 552, 81, 25, 1},
     // Beside "Preview": opens "Real weather".
     {"Command3", Kind::PushButton, "Real weather", 520, 552, 89, 25, 2},
+    // Beside them: opens "Themes".
+    {"Command4", Kind::PushButton, "Themes", 432, 552, 81, 25, 3},
 };
 
 const QString kTitle = QStringLiteral("FS Nimbrel ") + QLatin1String(kVersion);
@@ -137,6 +139,7 @@ Form1::Form1(std::string writable_folder, RandomSource& random, EndProgram end_p
     SetUpMapEditing();
     SetUpThemePreview();
     SetUpThemeOpening();
+    SetUpThemes();
     connect(real_weather_button_, &QPushButton::clicked, this, &Form1::OpenRealWeather);
     connect(file_name_, &QLineEdit::textChanged, go_, [this] { go_->setEnabled(true); });
     connect(go_, &QPushButton::clicked, this, &Form1::OnGo);
@@ -191,7 +194,8 @@ QWidget* Form1::MakeControl(std::size_t index, QButtonGroup& mode) {
             mode.addButton(modes_[c.slot]);
             return modes_[c.slot];
         case Kind::PushButton: {
-            QPushButton** const buttons[] = {&go_, &preview_button_, &real_weather_button_};
+            QPushButton** const buttons[] = {&go_, &preview_button_, &real_weather_button_,
+                                             &themes_button_};
             return *buttons[c.slot] = new QPushButton(text, this);
         }
         case Kind::CheckBox:

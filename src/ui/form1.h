@@ -36,6 +36,7 @@ class LegendPicture;
 class RealWeatherDialog;
 class MapPreview;
 class ThemePreview;
+class ThemesWindow;
 
 // The main window: three map previews with their legends, the edit mode, the sliders, check
 // boxes and text boxes of the theme's settings, and GO. Each start makes at most one theme: a
@@ -100,6 +101,8 @@ class Form1 : public QWidget {
     ThemePreview* ThemePreviewWindow() const { return theme_preview_; }
     // "Real weather", opened by Ctrl+R or its button; null until then.
     RealWeatherDialog* RealWeatherWindow() const { return real_weather_; }
+    // "Themes", opened by Ctrl+T or its button; null until then.
+    ThemesWindow* ThemeLibraryWindow() const { return themes_; }
 
   signals:
     // Something the pilot should know that needs no answer, such as why the simulator was not
@@ -144,6 +147,9 @@ class Form1 : public QWidget {
     void PlaceThemePreview();
     void CloseThemePreview();
     void FollowThemeInputs();
+    // "Themes": form1_themes.
+    void SetUpThemes();
+    void OpenThemes();
     // "Real weather": form1_real_weather.
     void OpenRealWeather();
     void UseRealWeather(const weather::AreaWeather& area);
@@ -189,8 +195,10 @@ class Form1 : public QWidget {
     QPushButton* go_ = nullptr;
     QPushButton* preview_button_ = nullptr;
     QPushButton* real_weather_button_ = nullptr;
+    QPushButton* themes_button_ = nullptr;
     ThemePreview* theme_preview_ = nullptr;
     RealWeatherDialog* real_weather_ = nullptr;
+    ThemesWindow* themes_ = nullptr;
     // Check5: GO draws the thumbnail from the theme instead of copying the template.
     QCheckBox* thumbnail_ = nullptr;
     QLineEdit* file_name_ = nullptr;

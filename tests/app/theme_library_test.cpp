@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,60 +15,20 @@
 #include <vector>
 
 #include "scratch_folder.h"
-#include "support/bmp_writer.h"
-#include "theme/file_error.h"
-#include "theme/format.h"
-#include "theme/generation.h"
-#include "theme/random_source.h"
-#include "theme/theme_reader.h"
-#include "theme/theme_run.h"
+#include "support/made_up_themes.h"
 
 namespace nimbrel {
 namespace {
 
+using test::Descriptor;
+using test::ForeignTheme;
 using test::FsPath;
+using test::NimbrelTheme;
+using test::Picture;
 using test::ReadBytes;
 using test::ScratchFolder;
+using test::ScriptedOps;
 using test::WriteBytes;
-
-// A theme as Nimbrel makes it: a row of stratus.
-std::string NimbrelTheme() {
-    static const std::string bytes = [] {
-        MapSet maps;
-        for (int x = 0; x < 64; ++x) maps.clouds.Set(x, 3, 0x1E1E1Eu);
-        const ThemeSettings settings;
-        SeededRandom random(7);
-        GenerationState state = BeginGeneration(settings, random);
-        return std::string(BuildTheme(maps, settings, state, random).view());
-    }();
-    return bytes;
-}
-
-// A theme the weather model cannot have made: the global block's visibility is not the first
-// cell's.
-std::string ForeignTheme() {
-    const std::string nimbrel = NimbrelTheme();
-    ThemeContents theme =
-        ReadTheme(std::span(reinterpret_cast<const std::uint8_t*>(nimbrel.data()), nimbrel.size()));
-    theme.global.visibility = 20938;
-    ByteStream stream;
-    WriteFirstHeader(stream);
-    WriteWeatherBlock(stream, theme.global);
-    WriteGridHeader(stream);
-    for (const ThemeCell& cell : theme.cells) WriteWeatherBlock(stream, cell.block);
-    return std::string(stream.begin(), stream.end());
-}
-
-std::string Descriptor(const std::string& title_1252, const std::string& description_1252) {
-    return "[Main]\r\nTitle = \"" + title_1252 + "\"\r\nDescription = \"" + description_1252 +
-           "\"\r\nVersion = 9.00\r\n";
-}
-
-std::string Picture(QRgb colour) {
-    const QByteArray bytes =
-        test::BmpBytes({4, 4, 24, false, {}}, [&](int, int) { return colour; });
-    return bytes.toStdString();
-}
 
 const std::string kTemplate = Picture(qRgb(200, 200, 200));
 
@@ -205,44 +164,6 @@ TEST(ListThemes, MarksTheFolderAndTimeAndNamesAFolderThatCannotBeRead) {
               0u)
         << listing.problems[0];
 }
-
-// The system's operations, with the n-th of one kind failing, and a trash of the test's own.
-class ScriptedOps : public LibraryFileOps {
-  public:
-    explicit ScriptedOps(std::string trash) : trash_(std::move(trash)) {}
-
-    int fail_rename_at = -1;
-    int fail_trash_at = -1;
-    int fail_remove_at = -1;
-    mutable int renames = 0;
-    mutable int trashed = 0;
-    mutable int removes = 0;
-
-    void Rename(const std::string& from, const std::string& to) const override {
-        if (renames++ == fail_rename_at) throw FileError("cannot rename theme file", from, "Busy");
-        LibraryFileOps::Rename(from, to);
-    }
-    std::optional<std::string> MoveToTrash(const std::string& path,
-                                           std::string& reason) const override {
-        if (trashed++ == fail_trash_at) {
-            reason = "No trash here";
-            return std::nullopt;
-        }
-        const std::string in_trash = trash_ + Sep() + std::to_string(trashed);
-        std::filesystem::rename(FsPath(path), FsPath(in_trash));
-        return in_trash;
-    }
-    void RestoreFromTrash(const std::string& in_trash, const std::string& path) const override {
-        LibraryFileOps::Rename(in_trash, path);
-    }
-    void Remove(const std::string& path) const override {
-        if (removes++ == fail_remove_at) throw FileError("cannot delete theme file", path, "Busy");
-        LibraryFileOps::Remove(path);
-    }
-
-  private:
-    std::string trash_;
-};
 
 // A folder with the theme "storm" whole and "taken" as a picture alone.
 struct Shelf {
