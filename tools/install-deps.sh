@@ -11,6 +11,9 @@ packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libgl-dev
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth
                g++-mingw-w64-x86-64 wine wine64
+               # Wine's own Schannel, which the Windows programs' HTTPS goes through, is GnuTLS
+               # (only a recommendation of Wine's).
+               libgnutls30
                clang libclang-rt-14-dev strace ccache
                dpkg-dev file
                # The Windows zip (Qt built from its Debian source, the icon) and the pilot's runs
