@@ -350,16 +350,31 @@ void RenameTheme(const ListedTheme& theme, const std::string& new_name, const Li
         throw ThemeActionError(refusal + "; nothing was renamed");
     }
     const std::vector<std::string> files = CurrentFiles(theme, "nothing was renamed");
+    // A new spelling of the same name goes through a temporary name: a system that ignores
+    // letter case may take the direct rename for one to the same name and leave it as it was.
+    const bool same_name = NameKey(new_name) == NameKey(theme.name);
+    const auto process = static_cast<unsigned long>(QCoreApplication::applicationPid());
+    const auto move = [&](const std::string& from, const std::string& to) {
+        if (!same_name) return ops.Rename(from, to);
+        const std::string temporary = Joined(FolderOf(from), TemporaryFileName(process));
+        ops.Rename(from, temporary);
+        try {
+            ops.Rename(temporary, to);
+        } catch (const FileError&) {
+            ops.Rename(temporary, from);
+            throw;
+        }
+    };
     std::vector<std::string> renamed;
     for (const std::string& file : files) {
         try {
-            ops.Rename(file, RenamedPath(file, new_name));
+            move(file, RenamedPath(file, new_name));
             renamed.push_back(file);
         } catch (const FileError& error) {
             std::string message = error.what();
             for (auto back = renamed.rbegin(); back != renamed.rend(); ++back) {
                 try {
-                    ops.Rename(RenamedPath(*back, new_name), *back);
+                    move(RenamedPath(*back, new_name), *back);
                 } catch (const FileError& stuck) {
                     throw ThemeActionError(message + "; and " + stuck.what());
                 }
