@@ -176,8 +176,11 @@ TEST_F(ThemesWindowTest, EnterOrOpenOpensTheTheme) {
     QTest::keyClick(Grid(), Qt::Key_Return);
     Choose("foreign");
     Button("Open")->click();
-    EXPECT_EQ(opened_, (QStringList{folder_.filePath(QStringLiteral("storm.wtb")),
-                                    folder_.filePath(QStringLiteral("foreign.wtb"))}));
+    ASSERT_EQ(opened_.size(), 2);
+    EXPECT_EQ(QDir::fromNativeSeparators(opened_[0]),
+              folder_.filePath(QStringLiteral("storm.wtb")));
+    EXPECT_EQ(QDir::fromNativeSeparators(opened_[1]),
+              folder_.filePath(QStringLiteral("foreign.wtb")));
 }
 
 TEST_F(ThemesWindowTest, RenameMovesTheThreeFilesOrSaysWhyNot) {
