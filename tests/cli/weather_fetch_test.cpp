@@ -41,6 +41,12 @@ CliRun RunCli(const QStringList& arguments, const QStringList& environment = {})
     QProcess process;
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.remove(QStringLiteral("NIMBREL_WEATHER_SOURCE"));
+    // A sanitized build's nimbrel-cli: OpenSSL's exit race after a refused certificate is Qt's.
+    QString leak_options = variables.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leak_options.isEmpty()) leak_options += QLatin1Char(':');
+    variables.insert(QStringLiteral("LSAN_OPTIONS"),
+                     leak_options + QStringLiteral("suppressions=" NIMBREL_LSAN_SUPPRESSIONS
+                                                   ":print_suppressions=0"));
     for (const QString& variable : environment) {
         variables.insert(variable.section(QLatin1Char('='), 0, 0),
                          variable.section(QLatin1Char('='), 1));
