@@ -105,16 +105,19 @@ QString Caption(const ListedTheme& theme, const ThemeReading* reading) {
     return caption;
 }
 
+QString FolderWords(const ThemeFolder& folder) {
+    return QDir::toNativeSeparators(Text(folder.path)) +
+           (folder.kind == ThemeFolderKind::VirtualStore ? QStringLiteral(" (VirtualStore)")
+                                                         : QString());
+}
+
 QString Details(const ListedTheme& theme, const ThemeReading* reading) {
     QStringList lines;
     lines << Text(theme.Has(ThemePart::Theme) ? theme.files[0] : theme.name + ".wtb");
     if (!theme.title.empty()) lines << Text(theme.title);
     if (!theme.description.empty()) lines << Text(theme.description);
     if (theme.modified) lines << WhenWritten(theme);
-    QString folder = QDir::toNativeSeparators(Text(theme.folder.path));
-    if (theme.folder.kind == ThemeFolderKind::VirtualStore)
-        folder += QStringLiteral(" (VirtualStore)");
-    lines << folder;
+    lines << FolderWords(theme.folder);
     if (const std::vector<ThemePart> missing = theme.Missing(); !missing.empty()) {
         QStringList parts;
         for (const ThemePart part : missing) parts << Text(std::string(PartExtension(part)));
@@ -356,10 +359,19 @@ void ThemesWindow::ShowItem(QStandardItem& item, const ListedTheme& theme,
 void ThemesWindow::ShowDetails() {
     const QModelIndex current = grid_->currentIndex();
     const bool chosen = current.isValid();
-    details_->setText(chosen ? current.data(Qt::ToolTipRole).toString() : QString());
+    details_->setText(chosen ? current.data(Qt::ToolTipRole).toString() : FoldersShown());
     open_button_->setEnabled(chosen);
     rename_button_->setEnabled(chosen);
     delete_button_->setEnabled(chosen);
+}
+
+// With no theme chosen, where the window looks: a pilot with an empty grid sees which folders
+// hold no theme.
+QString ThemesWindow::FoldersShown() const {
+    QStringList lines;
+    lines << (themes_.empty() ? QStringLiteral("No themes in:") : QStringLiteral("Themes in:"));
+    for (const ThemeFolder& folder : folders_) lines << FolderWords(folder);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ThemesWindow::WatchFolders() {

@@ -86,6 +86,7 @@ class ThemesWindow : public QWidget {
                      const ThemeReading& reading);
     void ShowItem(QStandardItem& item, const ListedTheme& theme, const ThemeReading* reading);
     void ShowDetails();
+    QString FoldersShown() const;
     void WatchFolders();
     void Sort();
     ListedTheme ThemeOf(const QModelIndex& index) const;

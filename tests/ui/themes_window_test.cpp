@@ -115,6 +115,21 @@ class ThemesWindowTest : public ::testing::Test {
     QStringList messages_;
 };
 
+TEST_F(ThemesWindowTest, WithNoThemeChosenSaysWhichFoldersItShows) {
+    const QString folder = QDir::toNativeSeparators(folder_.path());
+    Window();
+    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("Details"))->text(),
+              QStringLiteral("Themes in:\n") + folder);
+    for (const char* name : {"storm", "calm", "foreign", "broken"}) {
+        for (const char* extension : {".wtb", ".wt", ".bmp"}) {
+            QFile::remove(folder_.filePath(QLatin1String(name) + QLatin1String(extension)));
+        }
+    }
+    window_->Refresh();
+    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("Details"))->text(),
+              QStringLiteral("No themes in:\n") + folder);
+}
+
 TEST_F(ThemesWindowTest, ShowsEachThemeAsItsPictureWithTitleAndMarks) {
     Window();
     EXPECT_EQ(Shown(), (std::vector<std::string>{"broken", "calm", "foreign", "storm"}));
