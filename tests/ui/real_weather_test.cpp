@@ -7,6 +7,9 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -15,15 +18,14 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUrl>
 #include <span>
+#include <vector>
 
 #include "theme/theme_reader.h"
 #include "ui/map_preview.h"
 #include "ui/real_weather_dialog.h"
 #include "ui_harness.h"
-#ifdef NIMBREL_WEATHER_SERVER
-#include "support/weather_server.h"
-#endif
 
 namespace nimbrel::test {
 namespace {
@@ -351,22 +353,76 @@ TEST_F(RealWeatherTest, PlaceTypedLastComesBackAtTheNextStart) {
     EXPECT_EQ(In<QLabel>(dialog, "PlaceName")->text(), "Stuttgart");
 }
 
-#ifdef NIMBREL_WEATHER_SERVER
-#define SKIP_WITHOUT_WEATHER_SERVER()
-#else
-// Under Wine the tests cannot start the stand-in, a Python script of this system.
-#define SKIP_WITHOUT_WEATHER_SERVER() \
-    GTEST_SKIP() << "the loopback weather service is a Python script the test cannot start here"
-#endif
+// The weather service as the window meets it, in the test itself so that it answers under Wine
+// too: on 127.0.0.1, one answer a connection, by the path asked — "/normal" the recorded answer
+// around Frankfurt, "/status/404" an HTTP error, "/not-json" a web page — and every request
+// kept with its path and User-Agent.
+class StandInService {
+  public:
+    struct Request {
+        QString path;
+        QString user_agent;
+    };
+
+    StandInService() {
+        QFile answer(QDir(QStringLiteral(NIMBREL_FETCH_ANSWERS)).filePath("normal.json"));
+        if (answer.open(QIODevice::ReadOnly)) normal_ = answer.readAll();
+        EXPECT_FALSE(normal_.isEmpty())
+            << "the recorded answer: " << answer.fileName().toStdString();
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { Answer(*socket); });
+            }
+        });
+    }
+
+    QString Address(const QString& scenario) const {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(server_.serverPort()).arg(scenario);
+    }
+
+    const std::vector<Request>& Requests() const { return requests_; }
+
+  private:
+    void Answer(QTcpSocket& socket) {
+        QByteArray& asked = asked_[&socket];
+        asked += socket.readAll();
+        if (!asked.contains("\r\n\r\n")) return;  // the request's head is not all in yet
+        const QList<QByteArray> lines = asked.left(asked.indexOf("\r\n\r\n")).split('\n');
+        Request request;
+        request.path = QUrl(QString::fromLatin1(lines[0].split(' ').value(1))).path();
+        for (const QByteArray& line : lines) {
+            if (line.toLower().startsWith("user-agent:")) {
+                request.user_agent = QString::fromLatin1(line.mid(11).trimmed());
+            }
+        }
+        requests_.push_back(request);
+        QByteArray status = "200 OK", type = "application/json", body = normal_;
+        if (request.path == QLatin1String("/status/404")) {
+            status = "404 Not Found", type = "text/plain", body = "no such page";
+        } else if (request.path == QLatin1String("/not-json")) {
+            type = "text/html", body = "<html><body>Weather</body></html>";
+        } else if (request.path != QLatin1String("/normal")) {
+            status = "500 Internal Server Error", type = "text/plain", body = "unknown";
+        }
+        socket.write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket.disconnectFromHost();
+        asked_.remove(&socket);
+    }
+
+    QTcpServer server_;
+    QByteArray normal_;
+    QHash<QTcpSocket*, QByteArray> asked_;
+    std::vector<Request> requests_;
+};
 
 // Fetch brings the reports of the address NIMBREL_WEATHER_SOURCE names, with one request, while
 // the main window stays usable; "Use" then fills exactly what the same answer saved as
 // reports.json fills, and one Ctrl+Z takes the maps back.
 TEST_F(RealWeatherTest, FetchFillsWhatTheSavedAnswerFills) {
-    SKIP_WITHOUT_WEATHER_SERVER();
-#ifdef NIMBREL_WEATHER_SERVER
-    testing::WeatherServer server;
-    ASSERT_TRUE(server.running());
+    StandInService server;
     const WeatherSourceSetting source(server.Address("normal"));
     StartForm();
     const MapSet before = form_->Maps();
@@ -392,10 +448,11 @@ TEST_F(RealWeatherTest, FetchFillsWhatTheSavedAnswerFills) {
                            "Wind from 240\xC2\xB0 at 12 kt\n"),
               std::string::npos)
         << summary;
-    const std::vector<QJsonObject> requests = server.Requests();
+    const std::vector<StandInService::Request>& requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0]["path"].toString(), "/normal");
-    EXPECT_TRUE(requests[0]["user_agent"].toString().startsWith("Nimbrel/"));
+    EXPECT_EQ(requests[0].path, "/normal");
+    EXPECT_TRUE(requests[0].user_agent.startsWith("Nimbrel/"))
+        << requests[0].user_agent.toStdString();
 
     QTest::mouseClick(In<QPushButton>(dialog, "Use"), Qt::LeftButton);
     const MapSet fetched = form_->Maps();
@@ -417,16 +474,12 @@ TEST_F(RealWeatherTest, FetchFillsWhatTheSavedAnswerFills) {
     QTest::mouseClick(In<QPushButton>(dialog, "Use"), Qt::LeftButton);
     EXPECT_EQ(form_->Maps(), fetched);
     EXPECT_EQ(form_->Settings(), settings);
-#endif
 }
 
 // An HTTP error and an answer that is not JSON are shown with the address and the reason; "Use"
 // stays off and the window is as it was.
 TEST_F(RealWeatherTest, FailedFetchIsShownAndChangesNothing) {
-    SKIP_WITHOUT_WEATHER_SERVER();
-#ifdef NIMBREL_WEATHER_SERVER
-    testing::WeatherServer server;
-    ASSERT_TRUE(server.running());
+    StandInService server;
     const struct {
         const char* scenario;
         const char* reason;
@@ -457,7 +510,6 @@ TEST_F(RealWeatherTest, FailedFetchIsShownAndChangesNothing) {
         EXPECT_EQ(form_->Settings(), settings);
         EXPECT_EQ(form_->UndoStack().count(), 0);
     }
-#endif
 }
 
 // A service that takes the request and never answers: Cancel ends the fetch at once, and so does
