@@ -180,22 +180,15 @@ std::optional<WeatherRequest> ReadRequest(const QStringList& arguments) {
     return request;
 }
 
-std::string ReadReports(const std::string& source) {
-    if (source == "-") {
-        errno = 0;
-        std::string text(std::istreambuf_iterator<char>(std::cin), {});
-        if (std::cin.bad()) {
-            throw std::runtime_error(std::string("cannot read the reports from standard input: ") +
-                                     (errno != 0 ? std::strerror(errno) : "the stream failed"));
-        }
-        return text;
+// Reports piped in; a file is read as the window reads one.
+std::string ReadStandardInput() {
+    errno = 0;
+    std::string text(std::istreambuf_iterator<char>(std::cin), {});
+    if (std::cin.bad()) {
+        throw std::runtime_error(std::string("cannot read the reports from standard input: ") +
+                                 (errno != 0 ? std::strerror(errno) : "the stream failed"));
     }
-    RequireOrdinaryFile(source, "cannot read reports file");
-    return ReadFileBytes(source, "cannot read reports file");
-}
-
-std::string ReportsName(const std::string& source) {
-    return source == "-" ? std::string("standard input") : ShownPath(source);
+    return text;
 }
 
 fetch::FetchedReports FetchReports(const WeatherRequest& request, const weather::Place& centre) {
@@ -227,9 +220,12 @@ int RunWeather(const QStringList& arguments) {
     if (request->fetch) {
         fetched = FetchReports(*request, centre.position);
         reports_name = fetch::WeatherSource(request->source).toDisplayString().toStdString();
+    } else if (request->reports == "-") {
+        reports_name = "standard input";
+        fetched.reports = fetch::ReadAnyReports(ReadStandardInput(), reports_name);
     } else {
-        reports_name = ReportsName(request->reports);
-        fetched.reports = fetch::ReadAnyReports(ReadReports(request->reports), reports_name);
+        reports_name = ShownPath(request->reports);
+        fetched.reports = ReadReportsFile(request->reports);
     }
     weather::AreaWeather area = MakeAreaFromReports(centre, std::move(fetched.reports), stations,
                                                     reports_name, request->around);
